@@ -1,0 +1,51 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+
+namespace estirpe::app {
+
+std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
+  Options options;
+  CLI::App cli{
+      "Estirpe: keep the colony of the cave alive. Club the women who wander by and carry them "
+      "to the cave, club the beasts for food, and watch the children grow up and leave.\n"
+      "Keys: Q up, A down, O left, P right, space the club, F1 pause, Esc quits; in the menu 1 "
+      "plays, 2 redefines the keys, 3 shows the instructions, 4 the records, 5 or Esc quits.",
+      "estirpe"};
+  cli.set_version_flag("--version", std::string("estirpe ") + ESTIRPE_VERSION);
+  cli.add_option("--data", options.dataDirectory,
+                 "Directory holding T1.CMP, T2.CMP, T3.CMP and TECLAINT.BIN "
+                 "(default: the installed or built data next to the program)")
+      ->check(CLI::ExistingDirectory);
+  auto* fullscreen = cli.add_flag("--fullscreen", options.fullscreen,
+                                  "Start in desktop fullscreen (Alt+Enter toggles it)");
+  auto* scale = cli.add_option("--scale", options.scale,
+                               "Start with the window this many times 320x240")
+                    ->check(CLI::Range(1, 16));
+  auto* mute = cli.add_flag("--mute", options.mute, "Play without sound");
+  cli.add_option("--seed", options.seed,
+                 "Seed of the random numbers (default: the clock; fixed in headless runs)");
+  cli.add_option("--wav", options.wavFile, "Record the speaker into this WAV file");
+  auto* headless = cli.add_flag("--headless", options.headless,
+                                "Run without window or sound, driven by a script");
+  auto* script = cli.add_option("--script", options.scriptFile,
+                                "The script of a headless run: wait N, down KEY, up KEY, "
+                                "type TEXT, shot FILE, text FILE, state FILE")
+                     ->check(CLI::ExistingFile);
+  auto* soundLog = cli.add_option("--sound-log", options.soundLogFile,
+                                  "In a headless run, write each speaker entry as it starts: "
+                                  "step, Hz, sounding and silent steps");
+  headless->needs(script);
+  script->needs(headless);
+  soundLog->needs(headless);
+  for (auto* playOnly : {fullscreen, scale, mute}) playOnly->excludes(headless);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    exitStatus = cli.exit(error);
+    return std::nullopt;
+  }
+  return options;
+}
+
+}  // namespace estirpe::app

@@ -1,0 +1,26 @@
+#pragma once
+// The command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace estirpe::app {
+
+struct Options {
+  std::string dataDirectory;  // empty: the one installed or built next to the program
+  bool fullscreen = false;
+  int scale = 0;
+  bool mute = false;
+  std::optional<std::uint64_t> seed;
+  std::string wavFile;
+  bool headless = false;
+  std::string scriptFile;
+  std::string soundLogFile;
+};
+
+// Parses the arguments. Returns nullopt after printing help or the version (exit status
+// in `exitStatus`), or after a usage error printed on stderr.
+std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus);
+
+}  // namespace estirpe::app

@@ -1,0 +1,72 @@
+#pragma once
+// The narrow interface between the emulated PC and whatever shows, sounds and feeds it.
+// A host knows nothing of the PC: it gets finished frames and speaker entries, and hands back
+// the clock and key events. Everything above it talks to the host only through this class.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace estirpe::host {
+
+// Time is counted in cycles of the PC's 1193182 Hz timer input since the program began.
+using Cycles = std::int64_t;
+inline constexpr Cycles kTimerHz = 1193182;
+inline constexpr Cycles kCyclesPerStep = 2048;   // one step of the speaker queue
+inline constexpr Cycles kCyclesPerTick = 65536;  // one BIOS timer tick (18.2065 per second)
+inline constexpr Cycles kStepsPerTick = kCyclesPerTick / kCyclesPerStep;
+
+// A finished picture, 0xRRGGBB per pixel, row by row. 320x200, or 640x200 in 80 columns.
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// A key went down or up, by PC scan code (1..127). Auto-repeat sends further downs.
+struct KeyEvent {
+  std::uint8_t scanCode = 0;
+  bool down = false;
+};
+
+// Characters typed, as the player's layout gives them (UTF-8). Follows the key's KeyEvent.
+struct TextEvent {
+  std::string utf8;
+};
+
+using Event = std::variant<KeyEvent, TextEvent>;
+
+// One entry of the speaker queue: it starts at `startStep` (steps since the program began),
+// sounds `frequency` Hz (0: a rest) for `soundSteps`, then is silent for `silentSteps`.
+struct SpeakerEntry {
+  std::int64_t startStep = 0;
+  double frequency = 0.0;
+  std::int32_t soundSteps = 0;
+  std::int32_t silentSteps = 0;
+};
+
+// Thrown from any host call once the player has closed the window: the program ends at once.
+struct WindowClosed {};
+
+class Host {
+ public:
+  Host() = default;
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+  virtual ~Host() = default;
+
+  // The clock, in timer cycles since the program began. Never goes back.
+  virtual Cycles Now() = 0;
+  // The next event that has arrived by now, if any. Never waits.
+  virtual std::optional<Event> PollEvent() = 0;
+  // Sleeps until `deadline`, or less when an event arrives first. May return early.
+  virtual void WaitUntil(Cycles deadline) = 0;
+  // A new picture to show; called only when the picture has changed.
+  virtual void Present(const Frame& frame) = 0;
+  // An entry has been queued on the speaker. Entries come in order of their start.
+  virtual void Sound(const SpeakerEntry& entry) = 0;
+};
+
+}  // namespace estirpe::host

@@ -1,0 +1,64 @@
+#include "host/headless/PngWriter.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace estirpe::host::headless {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// libpng leaves by longjmp on an error; the message is kept for the exception thrown after.
+void OnError(png_structp png, png_const_charp message) {
+  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+  png_longjmp(png, 1);
+}
+
+// Only plain values live in this frame, so the longjmp back into it skips no destructor.
+bool WriteImage(std::FILE* file, std::string* error, int width, int height, png_bytep* rows) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, OnError, nullptr);
+  if (png == nullptr) return false;
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  png_write_image(png, rows);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
+void WritePng(const std::string& path, const Frame& frame) {
+  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+  if (!file) throw std::runtime_error("cannot write " + path);
+  const auto width = static_cast<std::size_t>(frame.width);
+  std::vector<png_byte> bytes(width * static_cast<std::size_t>(frame.height) * 3);
+  for (std::size_t i = 0; i < frame.pixels.size() && i * 3 + 2 < bytes.size(); ++i) {
+    bytes[i * 3] = static_cast<png_byte>(frame.pixels[i] >> 16);
+    bytes[i * 3 + 1] = static_cast<png_byte>(frame.pixels[i] >> 8);
+    bytes[i * 3 + 2] = static_cast<png_byte>(frame.pixels[i]);
+  }
+  std::vector<png_bytep> rows(static_cast<std::size_t>(frame.height));
+  for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = &bytes[y * width * 3];
+  std::string error = "out of memory";
+  if (!WriteImage(file.get(), &error, frame.width, frame.height, rows.data())) {
+    throw std::runtime_error("cannot write " + path + ": " + error);
+  }
+}
+
+}  // namespace estirpe::host::headless

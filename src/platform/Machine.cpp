@@ -1,0 +1,115 @@
+#include "platform/Machine.h"
+
+#include <cmath>
+
+#include "platform/PlatformError.h"
+#include "platform/Renderer.h"
+
+namespace estirpe::platform {
+
+namespace {
+
+// The CGA toggles blinking text every 16 frames of its 59.92 Hz display.
+constexpr double kBlinkHalfPeriodSeconds = 16.0 / 59.92;
+
+host::Cycles StepToCycles(std::int64_t step) { return step * host::kCyclesPerStep; }
+
+}  // namespace
+
+Machine::Machine(host::Host& host, MachineOptions options)
+    : host_(host), files_(std::move(options.dataDirectory)), random_(options.seed) {}
+
+bool Machine::BlinkVisible() {
+  const double seconds = static_cast<double>(host_.Now()) / host::kTimerHz;
+  return static_cast<std::int64_t>(seconds / kBlinkHalfPeriodSeconds) % 2 == 0;
+}
+
+host::Frame Machine::Snapshot() { return Render(video_, BlinkVisible()); }
+
+void Machine::Present() {
+  const bool blink = BlinkVisible();
+  const bool changed = video_.Memory().TakeChanged();
+  if (!changed && presentedOnce_ && (blink == presentedBlink_ || !video_.IsText())) return;
+  presentedOnce_ = true;
+  presentedBlink_ = blink;
+  host_.Present(Render(video_, blink));
+}
+
+bool Machine::Sync() {
+  Present();
+  bool anyKey = false;
+  while (const auto event = host_.PollEvent()) {
+    keyboard_.Deliver(*event);
+    anyKey = true;
+  }
+  return anyKey;
+}
+
+void Machine::Poll() {
+  if (!Sync()) host_.WaitUntil(host_.Now() + kIdleCycles);
+}
+
+void Machine::Delay(double seconds) {
+  if (!(seconds >= 0.0) || seconds > 3600.0) {
+    throw PlatformError(kIllegalFunctionCall, "delay", std::to_string(seconds) + " s");
+  }
+  const auto changes = static_cast<std::int64_t>(std::llround(seconds * kTicksPerSecond));
+  const host::Cycles deadline = (TickCount() + changes) * host::kCyclesPerTick;
+  Sync();
+  while (host_.Now() < deadline) {
+    host_.WaitUntil(deadline);
+    Sync();
+  }
+}
+
+void Machine::WaitForSpeakerStep(std::int64_t step) {
+  const host::Cycles deadline = StepToCycles(step);
+  Sync();
+  while (host_.Now() < deadline) {
+    host_.WaitUntil(deadline);
+    Sync();
+  }
+}
+
+void Machine::QueueEntry(double frequency, std::int32_t soundSteps, std::int32_t silentSteps) {
+  while (!speaker_.HasRoom(Step())) WaitForSpeakerStep(speaker_.NextStart(Step()));
+  host_.Sound(speaker_.Add(Step(), frequency, soundSteps, silentSteps));
+}
+
+void Machine::Tone(double frequency, double ticks) {
+  if (!(frequency >= 37.0) || frequency > 32767.0) {
+    throw PlatformError(kIllegalFunctionCall, "tone", std::to_string(frequency) + " Hz");
+  }
+  if (!(ticks >= 0.0) || ticks > 65535.0) {
+    throw PlatformError(kIllegalFunctionCall, "tone", std::to_string(ticks) + " ticks");
+  }
+  const auto steps = std::max<std::int32_t>(
+      1, static_cast<std::int32_t>(std::lround(ticks * host::kStepsPerTick)));
+  QueueEntry(frequency, steps, 0);
+}
+
+void Machine::Play(std::string_view music) {
+  for (const MusicNote& note : music_.Parse(music)) {
+    QueueEntry(note.frequency, note.soundSteps, note.silentSteps);
+  }
+  // Foreground mode: back to the program once nothing waits and the last entry is about to
+  // end, so that the next string can follow without a gap.
+  constexpr std::int64_t kStepsLeftOnReturn = 10;
+  WaitForSpeakerStep(std::max(speaker_.LastStart(), speaker_.End() - kStepsLeftOnReturn));
+}
+
+int Machine::QueuedNotes() {
+  Poll();
+  return speaker_.Waiting(Step());
+}
+
+std::string Machine::ReadKey() {
+  Sync();
+  if (keyboard_.BufferEmpty()) {
+    host_.WaitUntil(host_.Now() + kIdleCycles);
+    return {};
+  }
+  return keyboard_.ReadBuffer();
+}
+
+}  // namespace estirpe::platform

@@ -1,0 +1,91 @@
+#pragma once
+// The emulated PC as the program sees it: memory, the CGA, the speaker, the keyboard, the
+// timer, files and random numbers. The hardware moves on only inside these calls: every call
+// that waits or polls first lets the host catch up (events in, picture out), so the program's
+// busy loops see keys change and sound drain as they would with interrupts.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "host/Host.h"
+#include "platform/DataFiles.h"
+#include "platform/Keyboard.h"
+#include "platform/Memory.h"
+#include "platform/Music.h"
+#include "platform/Random.h"
+#include "platform/Speaker.h"
+#include "platform/Video.h"
+
+namespace estirpe::platform {
+
+struct MachineOptions {
+  std::filesystem::path dataDirectory;
+  std::uint64_t seed = 1;
+};
+
+class Machine {
+ public:
+  static constexpr double kTicksPerSecond = 18.20648193359375;
+  // How long a poll that found nothing new sleeps: about a millisecond.
+  static constexpr host::Cycles kIdleCycles = host::kTimerHz / 1000;
+
+  Machine(host::Host& host, MachineOptions options);
+
+  host::Host& Host() { return host_; }
+  Memory& Bank() { return bank_; }
+  const Memory& Bank() const { return bank_; }
+  platform::Video& Video() { return video_; }
+  const platform::Video& Video() const { return video_; }
+  platform::Keyboard& Keyboard() { return keyboard_; }
+  platform::Random& Random() { return random_; }
+  const DataFiles& Files() const { return files_; }
+
+  // Time.
+  std::int64_t TickCount() { return host_.Now() / host::kCyclesPerTick; }
+  std::int64_t Step() { return host_.Now() / host::kCyclesPerStep; }
+  // n seconds: that many changes of the tick count, to the nearest whole number.
+  void Delay(double seconds);
+  // Lets the host catch up; returns whether any key event came in.
+  bool Sync();
+  // Sync, and sleep a moment when nothing new came in: for the program's polling loops.
+  void Poll();
+
+  // Sound.
+  void Tone(double frequency, double ticks);
+  void Play(std::string_view music);
+  int QueuedNotes();
+
+  // Keys typed into the BIOS buffer.
+  std::string ReadKey();
+  std::string LineInput(std::string_view prompt);
+
+  // Colour-select register, port 0x3D9.
+  std::uint8_t ReadColorSelect() const { return video_.ColorSelect(); }
+  void WriteColorSelect(std::uint8_t value) { video_.SetColorSelect(value); }
+
+  double Rnd() { return random_.Next(); }
+
+  // The picture as it shows now.
+  host::Frame Snapshot();
+  bool BlinkVisible();
+
+ private:
+  void Present();
+  void WaitForSpeakerStep(std::int64_t step);
+  void QueueEntry(double frequency, std::int32_t soundSteps, std::int32_t silentSteps);
+
+  host::Host& host_;
+  DataFiles files_;
+  Memory bank_;
+  platform::Video video_;
+  platform::Keyboard keyboard_{bank_};
+  Speaker speaker_;
+  MusicState music_;
+  platform::Random random_;
+  bool presentedBlink_ = true;
+  bool presentedOnce_ = false;
+};
+
+}  // namespace estirpe::platform

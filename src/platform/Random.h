@@ -1,0 +1,23 @@
+#pragma once
+// The uniform random source in [0, 1). Tests can script the numbers it gives.
+
+#include <cstdint>
+#include <deque>
+#include <random>
+
+namespace estirpe::platform {
+
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : engine_(seed) {}
+
+  double Next();
+  // The next draws come from `values` in order; the engine takes over when they run out.
+  void Script(std::deque<double> values) { scripted_ = std::move(values); }
+
+ private:
+  std::mt19937_64 engine_;
+  std::deque<double> scripted_;
+};
+
+}  // namespace estirpe::platform

@@ -1,0 +1,57 @@
+#include "shell/Program.h"
+
+#include "shell/Routines.h"
+
+namespace estirpe::shell {
+
+const char* ScreenName(Screen screen) {
+  switch (screen) {
+    case Screen::kMenu:
+      return "menu";
+    case Screen::kRedefine:
+      return "redefine";
+    case Screen::kInstructions:
+      return "instructions";
+    case Screen::kRecords:
+      return "records";
+    case Screen::kGame:
+      return "game";
+    case Screen::kEnd:
+      return "end";
+    case Screen::kQuit:
+      return "quit";
+  }
+  return "menu";
+}
+
+namespace {
+
+Screen Enter(Program& program, Screen screen) {
+  switch (screen) {
+    case Screen::kMenu:
+      return MainMenu(program);
+    case Screen::kRedefine:
+    case Screen::kInstructions:
+    case Screen::kRecords:
+    case Screen::kGame:
+    case Screen::kEnd:
+      return ScreenToCome(program);
+    case Screen::kQuit:
+      break;
+  }
+  return Screen::kQuit;
+}
+
+}  // namespace
+
+void Run(Program& program) {
+  Startup(program);
+  Screen next = Screen::kMenu;
+  while (next != Screen::kQuit) {
+    program.screen = next;
+    next = Enter(program, next);
+  }
+  QuitProgram(program);
+}
+
+}  // namespace estirpe::shell

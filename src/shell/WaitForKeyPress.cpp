@@ -1,0 +1,31 @@
+#include "graphics/BankMap.h"
+#include "input/Teclado.h"
+#include "shell/Routines.h"
+
+namespace estirpe::shell {
+
+namespace {
+constexpr std::uint8_t kNoKey = 128;
+}
+
+void WaitForKeyPress(Program& program) {
+  platform::Machine& machine = program.machine;
+  do {
+    input::TECLADO(machine, input::kFirstHeldKey);
+  } while (machine.Bank()[graphics::kFirstHeldKey] != kNoKey);
+  input::TECLADO(machine, input::kRemoveHandler);
+  for (int i = 0; i < 20; ++i) machine.ReadKey();
+  while (machine.ReadKey().empty()) {
+  }
+  input::TECLADO(machine, input::kInstallHandler);
+}
+
+Screen ScreenToCome(Program& program) {
+  platform::Machine& machine = program.machine;
+  do {
+    input::TECLADO(machine, input::kFirstHeldKey);
+  } while (machine.Bank()[graphics::kFirstHeldKey] != kNoKey);
+  return Screen::kMenu;
+}
+
+}  // namespace estirpe::shell

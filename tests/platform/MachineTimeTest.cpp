@@ -1,0 +1,72 @@
+// Delays count changes of the timer tick, and polling loops move time on.
+
+#include <gtest/gtest.h>
+
+#include "platform/Machine.h"
+#include "platform/PlatformError.h"
+#include "support/FakeHost.h"
+
+namespace estirpe::platform {
+namespace {
+
+using testing::FakeHost;
+
+TEST(Delay, WaitsForTheNearestWholeNumberOfTickChanges) {
+  struct Case {
+    double seconds;
+    std::int64_t changes;
+  };
+  for (const Case c : {Case{0.056, 1}, Case{0.5, 9}, Case{1.0, 18}, Case{2.0, 36}, Case{0.0, 0},
+                       Case{0.02, 0}, Case{0.03, 1}}) {
+    FakeHost host;
+    Machine machine(host, {});
+    // Half-way through a tick: the first change comes after half a tick.
+    host.SetNow(5 * host::kCyclesPerTick + host::kCyclesPerTick / 2);
+    machine.Delay(c.seconds);
+    EXPECT_EQ(machine.TickCount(), 5 + c.changes) << c.seconds << " s";
+    EXPECT_EQ(host.Now() % host::kCyclesPerTick, c.changes == 0 ? host::kCyclesPerTick / 2 : 0);
+  }
+}
+
+TEST(Delay, NegativeIsAnIllegalFunctionCall) {
+  FakeHost host;
+  Machine machine(host, {});
+  try {
+    machine.Delay(-1);
+    FAIL() << "no error";
+  } catch (const PlatformError& error) {
+    EXPECT_EQ(error.Number(), 5);
+  }
+}
+
+TEST(Poll, SleepsAboutAMillisecondWhenNothingCameIn) {
+  FakeHost host;
+  Machine machine(host, {});
+  machine.Poll();
+  EXPECT_EQ(host.Now(), Machine::kIdleCycles);
+  host.Key(host.Now(), 30, true);
+  machine.Poll();  // an event came in: no sleep
+  EXPECT_EQ(host.Now(), Machine::kIdleCycles);
+}
+
+TEST(Present, OnlyWhenThePictureChangesOrTheBlinkTurns) {
+  FakeHost host;
+  Machine machine(host, {});
+  machine.Sync();
+  machine.Sync();
+  EXPECT_EQ(host.presents, 1);
+  machine.Video().Print("A");
+  machine.Sync();
+  EXPECT_EQ(host.presents, 2);
+  host.SetNow(host::kTimerHz / 2);  // past the first half of the blink cycle
+  machine.Sync();
+  EXPECT_EQ(host.presents, 3);
+  machine.Video().SetGraphicsMode();
+  machine.Sync();
+  host.SetNow(host::kTimerHz);  // the blink does not matter on the graphics screen
+  machine.Sync();
+  EXPECT_EQ(host.presents, 4);
+}
+
+}  // namespace
+}  // namespace estirpe::platform
