@@ -33,9 +33,10 @@ Screen Enter(Program& program, Screen screen) {
     case Screen::kRedefine:
     case Screen::kInstructions:
     case Screen::kRecords:
-    case Screen::kGame:
     case Screen::kEnd:
       return ScreenToCome(program);
+    case Screen::kGame:
+      return GameToCome(program);
     case Screen::kQuit:
       break;
   }

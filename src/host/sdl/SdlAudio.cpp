@@ -1,0 +1,66 @@
+#include "host/sdl/SdlAudio.h"
+
+#include <cstdlib>
+#include <iostream>
+
+#include <SDL.h>
+
+namespace estirpe::host::sdl {
+
+SdlAudio::SdlAudio(const SteadyClock& clock) : clock_(clock) {
+  subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (subsystem_) {
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 1;
+    want.samples = kBufferSamples;
+    want.callback = &SdlAudio::Callback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device_ != 0) rate_ = have.freq;
+  }
+  if (device_ == 0) {
+    std::cerr << "estirpe: no audio device (" << SDL_GetError() << "); playing without sound\n";
+    return;
+  }
+  // The device starts paused, so nothing calls back before the synth exists.
+  synth_ = std::make_unique<audio::SpeakerSynth>(rate_);
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+SdlAudio::~SdlAudio() {
+  // Closing waits for the device's thread, so the callback cannot outlive this object.
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlAudio::Queue(const SpeakerEntry& entry) {
+  if (device_ == 0) return;
+  const std::lock_guard lock(mutex_);
+  synth_->Add(entry);
+}
+
+void SDLCALL SdlAudio::Callback(void* self, Uint8* stream, int bytes) {
+  const auto count = static_cast<std::size_t>(bytes) / sizeof(float);
+  // SDL hands over a float buffer for AUDIO_F32SYS; the byte pointer is only its C spelling.
+  static_cast<SdlAudio*>(self)->Fill({reinterpret_cast<float*>(stream), count});
+}
+
+void SdlAudio::Fill(std::span<float> out) {
+  const std::int64_t now = clock_.Now() * rate_ / kTimerHz;
+  const std::int64_t wanted = now - std::int64_t{kLatencyMs} * rate_ / 1000;
+  const std::lock_guard lock(mutex_);
+  // The first call ties the stream to the host clock; later calls only follow the device,
+  // unless the two have come far apart (a stalled device, a suspended machine).
+  if (!anchored_ || std::llabs(position_ - wanted) > std::int64_t{kDriftMs} * rate_ / 1000) {
+    position_ = wanted;
+    anchored_ = true;
+  }
+  synth_->Render(position_, out);
+  position_ += static_cast<std::int64_t>(out.size());
+}
+
+}  // namespace estirpe::host::sdl

@@ -1,0 +1,284 @@
+#include "host/sdl/SdlHost.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "host/audio/SoundRecorder.h"
+#include "host/sdl/ScreenLayout.h"
+#include "host/sdl/SdlAudio.h"
+#include "host/sdl/SdlHandles.h"
+#include "host/sdl/SdlKeymap.h"
+#include "host/sdl/SteadyClock.h"
+
+namespace estirpe::host::sdl {
+
+namespace {
+
+constexpr Cycles kCyclesPerMs = kTimerHz / 1000;
+
+std::runtime_error SdlFailure(const std::string& what) {
+  return std::runtime_error("cannot " + what + ": " + SDL_GetError());
+}
+
+int InitialScale(const SdlOptions& options) {
+  if (options.scale > 0) return options.scale;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 2;
+  // Leave room for the window's frame and the desktop's panels.
+  return WindowScaleFor(usable.w * 9 / 10, usable.h * 9 / 10);
+}
+
+SDL_Rect ToSdl(const Rect& r) { return SDL_Rect{r.x, r.y, r.w, r.h}; }
+
+bool IsEnter(SDL_Scancode code) {
+  return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+}
+
+}  // namespace
+
+struct SdlHost::Impl {
+  explicit Impl(const SdlOptions& options);
+
+  void Pump();
+  void Handle(const SDL_Event& event);
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void ToggleFullscreen();
+  void Upload();
+  void Compose();
+  void Draw();
+
+  SdlSubsystem video;
+  SteadyClock clock;
+  audio::SoundRecorder* recorder;
+  WindowPtr window;
+  RendererPtr renderer;
+  TexturePtr frameTexture;   // the frame as it came
+  TexturePtr scaledTexture;  // blown up by whole numbers
+  int scaledWidth = 0;
+  int scaledHeight = 0;
+  Frame last;
+  std::deque<Event> pending;
+  bool swallowEnterUp = false;
+  bool redraw = false;
+  std::unique_ptr<SdlAudio> sound;
+};
+
+SdlHost::Impl::Impl(const SdlOptions& options)
+    : video(SDL_INIT_VIDEO | SDL_INIT_EVENTS, "video"), recorder(options.recorder) {
+  // The software renderer costs a fraction of what GL does on a machine without a GPU, and
+  // the picture is small; SDL_RENDER_DRIVER still picks another.
+  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+
+  const int scale = InitialScale(options);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale, flags));
+  if (!window) throw SdlFailure("open the window");
+  SDL_SetWindowMinimumSize(window.get(), 320, 240);
+  renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
+  if (!renderer) throw SdlFailure("create a renderer");
+  if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
+
+  SDL_StartTextInput();
+  if (!options.mute) sound = std::make_unique<SdlAudio>(clock);
+  Draw();
+}
+
+void SdlHost::Impl::Pump() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) Handle(event);
+  if (redraw) Draw();
+}
+
+void SdlHost::Impl::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw WindowClosed{};
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          throw WindowClosed{};
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+          redraw = true;
+          break;
+        default:
+          break;
+      }
+      break;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      HandleKey(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      pending.emplace_back(TextEvent{event.text.text});
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // The textures' contents are gone; build them again from the last frame.
+      frameTexture.reset();
+      scaledTexture.reset();
+      Upload();
+      redraw = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::Impl::HandleKey(const SDL_KeyboardEvent& key) {
+  const SDL_Scancode code = key.keysym.scancode;
+  const bool down = key.type == SDL_KEYDOWN;
+  // Alt+Enter is the window's, not the game's: neither its press nor its release goes on.
+  if (IsEnter(code)) {
+    if (down && (key.keysym.mod & KMOD_ALT) != 0) {
+      if (key.repeat == 0) ToggleFullscreen();
+      swallowEnterUp = true;
+      return;
+    }
+    if (!down && swallowEnterUp) {
+      swallowEnterUp = false;
+      return;
+    }
+  }
+  const std::uint8_t scanCode = PcScanCode(code);
+  if (scanCode != 0) pending.emplace_back(KeyEvent{scanCode, down});
+}
+
+void SdlHost::Impl::ToggleFullscreen() {
+  const bool full = (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  redraw = true;
+}
+
+void SdlHost::Impl::Upload() {
+  if (last.pixels.empty()) return;
+  int w = 0;
+  int h = 0;
+  if (frameTexture) SDL_QueryTexture(frameTexture.get(), nullptr, nullptr, &w, &h);
+  if (!frameTexture || w != last.width || h != last.height) {
+    // RGB888 is one 32-bit 0x00RRGGBB per pixel: the frame's own layout.
+    frameTexture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGB888,
+                                         SDL_TEXTUREACCESS_STREAMING, last.width, last.height));
+    if (!frameTexture) throw SdlFailure("create the frame texture");
+    SDL_SetTextureScaleMode(frameTexture.get(), SDL_ScaleModeNearest);
+  }
+  SDL_UpdateTexture(frameTexture.get(), nullptr, last.pixels.data(),
+                    last.width * static_cast<int>(sizeof(std::uint32_t)));
+}
+
+void SdlHost::Impl::Compose() {
+  SDL_Renderer* r = renderer.get();
+  SDL_SetRenderTarget(r, nullptr);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  if (!frameTexture) return;
+
+  int outputWidth = 0;
+  int outputHeight = 0;
+  SDL_GetRendererOutputSize(r, &outputWidth, &outputHeight);
+  const ScreenLayout layout = LayOut(last.width, last.height, outputWidth, outputHeight);
+  const int w = last.width * layout.scaleX;
+  const int h = last.height * layout.scaleY;
+  if (!scaledTexture || w != scaledWidth || h != scaledHeight) {
+    scaledTexture.reset(
+        SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h));
+    if (!scaledTexture) throw SdlFailure("create the scaling texture");
+    SDL_SetTextureScaleMode(scaledTexture.get(), SDL_ScaleModeLinear);
+    scaledWidth = w;
+    scaledHeight = h;
+  }
+  // Sharp by whole numbers first, then smooth for the last fraction, so every row is as tall
+  // as the next and the edges blur by a pixel at most.
+  SDL_SetRenderTarget(r, scaledTexture.get());
+  SDL_RenderCopy(r, frameTexture.get(), nullptr, nullptr);
+  SDL_SetRenderTarget(r, nullptr);
+  const SDL_Rect picture = ToSdl(layout.picture);
+  SDL_RenderCopy(r, scaledTexture.get(), nullptr, &picture);
+}
+
+void SdlHost::Impl::Draw() {
+  redraw = false;
+  Compose();
+  SDL_RenderPresent(renderer.get());
+}
+
+SdlHost::SdlHost(const SdlOptions& options) : impl_(std::make_unique<Impl>(options)) {}
+
+SdlHost::~SdlHost() = default;
+
+Cycles SdlHost::Now() { return impl_->clock.Now(); }
+
+std::optional<Event> SdlHost::PollEvent() {
+  impl_->Pump();
+  if (impl_->pending.empty()) return std::nullopt;
+  Event event = std::move(impl_->pending.front());
+  impl_->pending.pop_front();
+  return event;
+}
+
+void SdlHost::WaitUntil(Cycles deadline) {
+  Impl& impl = *impl_;
+  // Only what arrives during this wait cuts it short; keys already waiting are PollEvent's.
+  const std::size_t waiting = impl.pending.size();
+  impl.Pump();
+  while (impl.pending.size() == waiting) {
+    const Cycles left = deadline - impl.clock.Now();
+    if (left <= 0) return;
+    // SDL's timeout has a millisecond's grain and may overshoot by one; the last bit is slept
+    // on the steady clock, which wakes much closer to the deadline.
+    const Cycles ms = left / kCyclesPerMs;
+    if (ms < 2) {
+      std::this_thread::sleep_until(impl.clock.TimeOf(deadline));
+      impl.Pump();
+      return;
+    }
+    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<Cycles>(ms - 1, 1000))) != 0) {
+      impl.Pump();
+    }
+  }
+}
+
+void SdlHost::Present(const Frame& frame) {
+  if (frame.width <= 0 || frame.height <= 0 ||
+      frame.pixels.size() != static_cast<std::size_t>(frame.width) * frame.height) {
+    throw std::invalid_argument("frame of " + std::to_string(frame.width) + "x" +
+                                std::to_string(frame.height) + " with " +
+                                std::to_string(frame.pixels.size()) + " pixels");
+  }
+  impl_->last = frame;
+  impl_->Upload();
+  impl_->Draw();
+}
+
+void SdlHost::Sound(const SpeakerEntry& entry) {
+  if (impl_->sound) impl_->sound->Queue(entry);
+  if (impl_->recorder != nullptr) impl_->recorder->Add(entry);
+}
+
+Frame SdlHost::Capture() {
+  Impl& impl = *impl_;
+  impl.Compose();
+  Frame frame;
+  SDL_GetRendererOutputSize(impl.renderer.get(), &frame.width, &frame.height);
+  frame.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height);
+  if (SDL_RenderReadPixels(impl.renderer.get(), nullptr, SDL_PIXELFORMAT_RGB888,
+                           frame.pixels.data(),
+                           frame.width * static_cast<int>(sizeof(std::uint32_t))) != 0) {
+    throw SdlFailure("read the window's pixels");
+  }
+  SDL_RenderPresent(impl.renderer.get());
+  for (std::uint32_t& pixel : frame.pixels) pixel &= 0xFFFFFF;
+  return frame;
+}
+
+bool SdlHost::HasAudio() const { return impl_->sound && impl_->sound->IsOpen(); }
+
+}  // namespace estirpe::host::sdl

@@ -1,0 +1,52 @@
+#pragma once
+// The host for people: a window that shows the frames, the keyboard, and the sound card.
+// This header does not include SDL, so the program's main can create one without it.
+
+#include <memory>
+#include <string>
+
+#include "host/Host.h"
+
+namespace estirpe::host::audio {
+class SoundRecorder;
+}
+
+namespace estirpe::host::sdl {
+
+struct SdlOptions {
+  bool fullscreen = false;
+  // The window's first size as a multiple of 320x240; 0 picks the largest that fits the desktop.
+  int scale = 0;
+  // No audio device at all.
+  bool mute = false;
+  std::string title = "Estirpe";
+  // Also given every speaker entry, when set. Must outlive the host.
+  audio::SoundRecorder* recorder = nullptr;
+};
+
+class SdlHost final : public Host {
+ public:
+  // Opens the window; throws std::runtime_error if video cannot start. A missing audio
+  // device only means silence.
+  explicit SdlHost(const SdlOptions& options = {});
+  ~SdlHost() override;
+
+  Cycles Now() override;
+  // Throws WindowClosed once the window has been closed.
+  std::optional<Event> PollEvent() override;
+  // Returns early when a key or text arrives. Throws WindowClosed like PollEvent.
+  void WaitUntil(Cycles deadline) override;
+  // Throws std::invalid_argument if the pixels do not match the size.
+  void Present(const Frame& frame) override;
+  void Sound(const SpeakerEntry& entry) override;
+
+  // The whole window as it shows now (bars included), for checks and screenshots.
+  Frame Capture();
+  bool HasAudio() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace estirpe::host::sdl

@@ -1,0 +1,292 @@
+#include "host/sdl/SdlHost.h"
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/audio/SoundRecorder.h"
+
+namespace estirpe::host::sdl {
+namespace {
+
+constexpr Cycles kMs = kTimerHz / 1000;
+
+// No display and no sound card in CI: SDL's dummy drivers stand in for both.
+class SdlHostTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  static SdlOptions Quiet(int scale = 2) {
+    SdlOptions options;
+    options.scale = scale;
+    options.mute = true;
+    return options;
+  }
+};
+
+std::vector<Event> Drain(SdlHost& host) {
+  std::vector<Event> events;
+  while (auto event = host.PollEvent()) events.push_back(*event);
+  return events;
+}
+
+void PushKey(SDL_Scancode code, bool down, Uint16 mod = KMOD_NONE, bool repeat = false) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.type = event.type;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.repeat = repeat ? 1 : 0;
+  event.key.keysym.scancode = code;
+  event.key.keysym.mod = mod;
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+void PushText(const char* utf8) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  std::snprintf(event.text.text, sizeof event.text.text, "%s", utf8);
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+Frame Stripes(int width, int height) {
+  // Alternate rows and a change of colour every 8 columns: every row edge and some column
+  // edges are there to blur.
+  constexpr std::uint32_t kColours[] = {0xAA0000, 0x0000AA, 0x55FF55, 0xFFFFFF};
+  Frame frame{width, height, std::vector<std::uint32_t>(std::size_t(width) * height)};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      frame.pixels[std::size_t(y) * width + x] = kColours[(y % 2) + 2 * ((x / 8) % 2)];
+    }
+  }
+  return frame;
+}
+
+class SdlHostScreen : public SdlHostTest, public testing::WithParamInterface<int> {};
+
+TEST_P(SdlHostScreen, ShowsTheFrameAs4By3WithSharpEvenRows) {
+  const int width = GetParam();
+  SdlHost host(Quiet(2));
+  const Frame frame = Stripes(width, 200);
+  host.Present(frame);
+  const Frame shown = host.Capture();
+  ASSERT_EQ(shown.width, 640);
+  ASSERT_EQ(shown.height, 480);
+
+  // Away from the frame's pixel edges the picture is the frame's pixel itself.
+  const auto at = [&](int x, int y) { return shown.pixels[std::size_t(y) * 640 + x]; };
+  std::set<std::uint32_t> blends;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      const double fx = (x + 0.5) * width / 640.0;
+      const double fy = (y + 0.5) * 200 / 480.0;
+      const double edgeX = std::min(fx - std::floor(fx), std::ceil(fx) - fx) * 640.0 / width;
+      const double edgeY = std::min(fy - std::floor(fy), std::ceil(fy) - fy) * 480.0 / 200;
+      const std::uint32_t want = frame.pixels[std::size_t(fy) * width + std::size_t(fx)];
+      if (edgeX > 1.0 && edgeY > 1.0) {
+        ASSERT_EQ(at(x, y), want) << x << "," << y;
+      }
+      if (std::find(frame.pixels.begin(), frame.pixels.begin() + 16, at(x, y)) ==
+          frame.pixels.begin() + 16) {
+        blends.insert(at(x, y));
+      }
+    }
+  }
+  // The last stretch is smooth...
+  EXPECT_FALSE(blends.empty());
+  // ...yet every row of the frame keeps two or three clean lines: the blow-up is by whole
+  // numbers, so no row turns into nothing but blur.
+  int fewest = 99;
+  int most = 0;
+  for (int row = 0; row < 200; ++row) {
+    int clean = 0;
+    for (int y = 0; y < 480; ++y) clean += at(4, y) == frame.pixels[std::size_t(row) * width];
+    if (row > 0 && row < 199) {
+      fewest = std::min(fewest, clean);
+      most = std::max(most, clean);
+    }
+  }
+  EXPECT_GE(fewest, 1);
+  EXPECT_LE(most - fewest, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, SdlHostScreen, testing::Values(320, 640));
+
+TEST_F(SdlHostTest, RejectsAFrameWhosePixelsDoNotMatchItsSize) {
+  SdlHost host(Quiet(1));
+  Frame frame = Stripes(320, 200);
+  frame.pixels.pop_back();
+  EXPECT_THROW(host.Present(frame), std::invalid_argument);
+  EXPECT_THROW(host.Present(Frame{}), std::invalid_argument);
+}
+
+TEST_F(SdlHostTest, ClockRunsAndWaitsEndOnTime) {
+  SdlHost host(Quiet(1));
+  const Cycles start = host.Now();
+  EXPECT_LT(start, 2000 * kMs);  // counted from construction
+  for (const Cycles wait : {Cycles{0}, kMs / 2, kMs, 3 * kMs, 25 * kMs}) {
+    const Cycles deadline = host.Now() + wait;
+    host.WaitUntil(deadline);
+    const Cycles woke = host.Now();
+    EXPECT_GE(woke, deadline) << wait;
+    EXPECT_LT(woke - deadline, 5 * kMs) << wait;
+  }
+  // A deadline already past returns at once.
+  const Cycles before = host.Now();
+  host.WaitUntil(before - 100 * kMs);
+  EXPECT_LT(host.Now() - before, 2 * kMs);
+}
+
+TEST_F(SdlHostTest, KeyArrivingCutsTheWaitShort) {
+  SdlHost host(Quiet(1));
+  Drain(host);
+  std::thread typist([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    PushKey(SDL_SCANCODE_A, true);
+  });
+  const Cycles start = host.Now();
+  host.WaitUntil(start + 2000 * kMs);
+  const Cycles waited = host.Now() - start;
+  typist.join();
+  EXPECT_GE(waited, 20 * kMs);
+  EXPECT_LT(waited, 500 * kMs);
+  const auto events = Drain(host);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(std::get<KeyEvent>(events[0]).scanCode, 30);
+  EXPECT_TRUE(std::get<KeyEvent>(events[0]).down);
+
+  // Keys already waiting do not cut the next wait short: they are PollEvent's.
+  PushKey(SDL_SCANCODE_B, true);
+  host.WaitUntil(host.Now() + kMs);
+  const Cycles again = host.Now();
+  host.WaitUntil(again + 20 * kMs);
+  EXPECT_GE(host.Now() - again, 20 * kMs);
+  EXPECT_EQ(Drain(host).size(), 1u);
+}
+
+TEST_F(SdlHostTest, DeliversKeysByPositionAndTextAsTyped) {
+  SdlHost host(Quiet(1));
+  Drain(host);
+  PushKey(SDL_SCANCODE_UP, true);
+  PushKey(SDL_SCANCODE_UP, true, KMOD_NONE, true);  // auto-repeat is another down
+  PushKey(SDL_SCANCODE_UP, false);
+  PushKey(SDL_SCANCODE_RCTRL, true);
+  PushKey(SDL_SCANCODE_KP_ENTER, true, KMOD_RCTRL);
+  PushKey(SDL_SCANCODE_PRINTSCREEN, true);  // no PC code: not delivered
+  PushText("\xC3\x91");                     // Ñ
+  const auto events = Drain(host);
+  ASSERT_EQ(events.size(), 6u);
+  const auto key = [&](std::size_t i) { return std::get<KeyEvent>(events[i]); };
+  EXPECT_EQ(key(0).scanCode, 72);
+  EXPECT_TRUE(key(0).down);
+  EXPECT_EQ(key(1).scanCode, 72);
+  EXPECT_TRUE(key(1).down);
+  EXPECT_EQ(key(2).scanCode, 72);
+  EXPECT_FALSE(key(2).down);
+  EXPECT_EQ(key(3).scanCode, 29);
+  EXPECT_EQ(key(4).scanCode, 28);
+  EXPECT_EQ(std::get<TextEvent>(events[5]).utf8, "\xC3\x91");
+}
+
+TEST_F(SdlHostTest, AltEnterTogglesFullscreenAndIsSwallowed) {
+  SdlHost host(Quiet(1));
+  Drain(host);
+  PushKey(SDL_SCANCODE_RETURN, true, KMOD_LALT);
+  PushKey(SDL_SCANCODE_RETURN, true, KMOD_LALT, true);
+  PushKey(SDL_SCANCODE_RETURN, false, KMOD_LALT);
+  EXPECT_TRUE(Drain(host).empty());
+  PushKey(SDL_SCANCODE_RETURN, true);
+  PushKey(SDL_SCANCODE_RETURN, false);
+  const auto events = Drain(host);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(std::get<KeyEvent>(events[0]).scanCode, 28);
+  EXPECT_FALSE(std::get<KeyEvent>(events[1]).down);
+}
+
+TEST_F(SdlHostTest, ClosingTheWindowEndsPollsAndWaits) {
+  SdlHost host(Quiet(1));
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_THROW(host.PollEvent(), WindowClosed);
+  SDL_PushEvent(&quit);
+  EXPECT_THROW(host.WaitUntil(host.Now() + 1000 * kMs), WindowClosed);
+}
+
+TEST_F(SdlHostTest, WithoutAnAudioDeviceRunsSilentAndSaysSoOnce) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  testing::internal::CaptureStderr();
+  audio::SoundRecorder recorder;
+  SdlOptions options = Quiet(1);
+  options.mute = false;
+  options.recorder = &recorder;
+  {
+    SdlHost host(options);
+    EXPECT_FALSE(host.HasAudio());
+    host.Sound({0, 264.0, 10, 0});
+    host.Present(Stripes(320, 200));
+    host.WaitUntil(host.Now() + 5 * kMs);
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("estirpe: no audio device (", 0), 0u) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  ASSERT_EQ(recorder.Entries().size(), 1u);  // the recorder hears it all the same
+
+  // Muted, nothing is opened and nothing said.
+  testing::internal::CaptureStderr();
+  {
+    SdlHost host(Quiet(1));
+    EXPECT_FALSE(host.HasAudio());
+    host.Sound({0, 264.0, 10, 0});
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(SdlHostTest, PlaysQueuedNotesOnTheDevice) {
+  // SDL's disk driver writes what the device is fed to a file, in real time.
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("estirpe-sdl-audio-" + std::to_string(getpid()) + ".raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  SdlOptions options = Quiet(1);
+  options.mute = false;
+  {
+    SdlHost host(options);
+    ASSERT_TRUE(host.HasAudio());
+    host.WaitUntil(host.Now() + 100 * kMs);
+    const std::int64_t step = host.Now() / kCyclesPerStep + 2;
+    host.Sound({step, 264.0, 58, 0});  // about 100 ms
+    host.WaitUntil(host.Now() + 350 * kMs);
+  }
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  std::filesystem::remove(file);
+  std::vector<float> s(bytes.size() / sizeof(float));
+  std::memcpy(s.data(), bytes.data(), s.size() * sizeof(float));
+
+  const auto loud = [](float v) { return std::abs(v) > 0.02f; };
+  const auto first = std::find_if(s.begin(), s.end(), loud);
+  ASSERT_NE(first, s.end()) << s.size() << " samples, all quiet";
+  const auto last = std::find_if(s.rbegin(), s.rend(), loud).base();
+  EXPECT_NEAR(double(last - first) / 48000, 58 * 2048 / double(kTimerHz), 0.006);
+  int crossings = 0;
+  for (auto it = first + 1; it < last; ++it) crossings += it[-1] < 0.0f && it[0] >= 0.0f;
+  EXPECT_NEAR(crossings, 26, 1);  // 264 Hz for 99.6 ms
+  EXPECT_LT(first - s.begin(), 48000 / 2);
+}
+
+}  // namespace
+}  // namespace estirpe::host::sdl
