@@ -19,9 +19,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
       ->check(CLI::ExistingDirectory);
   auto* fullscreen = cli.add_flag("--fullscreen", options.fullscreen,
                                   "Start in desktop fullscreen (Alt+Enter toggles it)");
-  auto* scale = cli.add_option("--scale", options.scale,
-                               "Start with the window this many times 320x240")
-                    ->check(CLI::Range(1, 16));
+  auto* scale =
+      cli.add_option("--scale", options.scale, "Start with the window this many times 320x240")
+          ->check(CLI::Range(1, 16));
   auto* mute = cli.add_flag("--mute", options.mute, "Play without sound");
   cli.add_option("--seed", options.seed,
                  "Seed of the random numbers (default: the clock; fixed in headless runs)");

@@ -26,7 +26,8 @@ constexpr std::uint64_t kHeadlessSeed = 1;
 std::filesystem::path DefaultDataDirectory() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path here = error ? std::filesystem::current_path() : program.parent_path();
+  const std::filesystem::path here =
+      error ? std::filesystem::current_path() : program.parent_path();
   const std::filesystem::path installed = here / ".." / ESTIRPE_INSTALL_DATA_SUBDIR;
   if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal();
   return here / "data";
@@ -62,8 +63,7 @@ std::unique_ptr<host::Host> MakeHost(const Options& options, host::audio::SoundR
 }
 
 std::uint64_t ClockSeed() {
-  return static_cast<std::uint64_t>(
-      std::chrono::system_clock::now().time_since_epoch().count());
+  return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
 void WriteRecordings(const Options& options, const host::audio::SoundRecorder& recorder,
@@ -82,7 +82,8 @@ int Main(const Options& options) {
   const bool recording = !options.wavFile.empty() || !options.soundLogFile.empty();
   std::unique_ptr<host::Host> host = MakeHost(options, recording ? &recorder : nullptr);
   platform::Machine machine(
-      *host, {options.dataDirectory.empty() ? DefaultDataDirectory() : options.dataDirectory,
+      *host, {options.dataDirectory.empty() ? DefaultDataDirectory()
+                                            : std::filesystem::path(options.dataDirectory),
               options.seed.value_or(options.headless ? kHeadlessSeed : ClockSeed())});
   shell::Program program(machine);
   ProgramInspector inspector(program);

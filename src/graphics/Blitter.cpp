@@ -25,10 +25,9 @@ void Blit(const platform::Memory& bank, platform::VideoMemory& video, std::int16
 
 void WINXOR(const platform::Memory& bank, platform::VideoMemory& video, std::int16_t row,
             std::int16_t xbyte, std::int16_t lines, std::int16_t words, std::int16_t src) {
-  Blit(bank, video, row, xbyte, lines, words, src,
-       [](std::uint8_t screen, std::uint8_t image) {
-         return static_cast<std::uint8_t>(screen ^ image);
-       });
+  Blit(bank, video, row, xbyte, lines, words, src, [](std::uint8_t screen, std::uint8_t image) {
+    return static_cast<std::uint8_t>(screen ^ image);
+  });
 }
 
 void WINPOKE(const platform::Memory& bank, platform::VideoMemory& video, std::int16_t row,

@@ -41,8 +41,8 @@ std::filesystem::path DataFiles::Resolve(std::string_view dosName) const {
   const std::string wanted = Upper(FileNameOf(dosName));
   std::error_code error;
   if (!std::filesystem::is_directory(directory_, error)) {
-    throw PlatformError(kPathNotFound, std::string(dosName), "no data directory " +
-                                                                 directory_.string());
+    throw PlatformError(kPathNotFound, std::string(dosName),
+                        "no data directory " + directory_.string());
   }
   for (const auto& entry : std::filesystem::directory_iterator(directory_, error)) {
     if (Upper(entry.path().filename().string()) == wanted) return entry.path();

@@ -13,8 +13,8 @@ namespace estirpe::platform {
 struct ImageFile {
   std::uint16_t segment = 0;
   std::uint16_t offset = 0;
-  std::uint16_t length = 0;          // N, as the header gives it
-  std::vector<std::uint8_t> data;    // the data bytes present, at most N
+  std::uint16_t length = 0;        // N, as the header gives it
+  std::vector<std::uint8_t> data;  // the data bytes present, at most N
 };
 
 class DataFiles {

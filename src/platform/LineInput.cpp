@@ -10,7 +10,9 @@ namespace {
 
 constexpr std::size_t kMaxLength = 255;
 
-bool IsBackspace(const std::string& key) { return key == "\x08" || key == std::string{'\0', 75}; }
+bool IsBackspace(const std::string& key) {
+  return key == "\x08" || key == std::string{'\0', 75};
+}
 
 // The text after leading blanks, up to the first comma.
 std::string LineValue(const std::string& typed) {
@@ -39,8 +41,8 @@ std::string Machine::LineInput(std::string_view prompt) {
       if (!typed.empty()) eraseLast();
     } else if (key == "\x1B") {
       while (!typed.empty()) eraseLast();
-    } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 0x20 &&
-               key[0] != 0x7F && typed.size() < kMaxLength) {
+    } else if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 0x20 && key[0] != 0x7F &&
+               typed.size() < kMaxLength) {
       typed += key;
       video_.PrintChar(static_cast<std::uint8_t>(key[0]));
     }

@@ -12,7 +12,9 @@ namespace {
 // The CGA toggles blinking text every 16 frames of its 59.92 Hz display.
 constexpr double kBlinkHalfPeriodSeconds = 16.0 / 59.92;
 
-host::Cycles StepToCycles(std::int64_t step) { return step * host::kCyclesPerStep; }
+host::Cycles StepToCycles(std::int64_t step) {
+  return step * host::kCyclesPerStep;
+}
 
 }  // namespace
 
@@ -24,7 +26,9 @@ bool Machine::BlinkVisible() {
   return static_cast<std::int64_t>(seconds / kBlinkHalfPeriodSeconds) % 2 == 0;
 }
 
-host::Frame Machine::Snapshot() { return Render(video_, BlinkVisible()); }
+host::Frame Machine::Snapshot() {
+  return Render(video_, BlinkVisible());
+}
 
 void Machine::Present() {
   const bool blink = BlinkVisible();

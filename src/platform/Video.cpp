@@ -24,7 +24,9 @@ std::uint16_t GraphicsOffset(int y, int xbyte) {
 
 }  // namespace
 
-Video::Video() { Reset(VideoMode::kText80); }
+Video::Video() {
+  Reset(VideoMode::kText80);
+}
 
 void Video::Reset(VideoMode mode) {
   mode_ = mode;
@@ -51,7 +53,9 @@ void Video::SetTextMode(int columns) {
   Reset(columns == 40 ? VideoMode::kText40 : VideoMode::kText80);
 }
 
-void Video::SetGraphicsMode() { Reset(VideoMode::kGraphics); }
+void Video::SetGraphicsMode() {
+  Reset(VideoMode::kGraphics);
+}
 
 void Video::SetTextColors(int foreground, int background) {
   SetTextForeground(foreground);

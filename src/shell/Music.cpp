@@ -2,7 +2,9 @@
 
 namespace estirpe::shell {
 
-void MusicRestart(Program& program) { program.data.Restore(kMusicItem); }
+void MusicRestart(Program& program) {
+  program.data.Restore(kMusicItem);
+}
 
 void MusicRefill(Program& program) {
   program.shell.musicString = program.data.Read();

@@ -45,7 +45,7 @@ TEST_F(BlitterTest, DrawingTwiceRestoresTheScreenInEitherOrder) {
 TEST_F(BlitterTest, PixelsCombineByExclusiveOr) {
   video.Fill(0);
   video.Write(0x50, 0b10'00'10'01);  // pixel values 2, 0, 2, 1
-  bank[1536] = 0b01'11'00'00;         // pixel values 1, 3, 0, 0
+  bank[1536] = 0b01'11'00'00;        // pixel values 1, 3, 0, 0
   bank[1537] = 0;
   WINXOR(bank, video, 2, 0, 1, 1, 1536);
   EXPECT_EQ(video[0x50], 0b11'11'10'01);

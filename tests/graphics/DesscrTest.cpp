@@ -19,8 +19,8 @@ TEST(Desscr, LiteralAndRepeatRunsAndBothEndBytes) {
     Put(bank, 0xB000, {0x03, 0x11, 0x22, 0x33, 0x85, 0xAA, end, 0x81, 0x55});
     for (int i = 0; i < 16; ++i) bank[static_cast<std::uint16_t>(0x7000 + i)] = 0xEE;
     DESSCR(bank, 0xB000, 0x7000);
-    const std::vector<std::uint8_t> expected = {0x11, 0x22, 0x33, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA,
-                                                0xEE, 0xEE};
+    const std::vector<std::uint8_t> expected = {0x11, 0x22, 0x33, 0xAA, 0xAA,
+                                                0xAA, 0xAA, 0xAA, 0xEE, 0xEE};
     for (std::size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(bank[static_cast<std::uint16_t>(0x7000 + i)], expected[i]) << i;
     }

@@ -27,7 +27,11 @@ class LoadImageFileTest : public ::testing::Test {
 
   void Write(const std::string& name, std::uint16_t length, std::vector<std::uint8_t> data,
              std::uint8_t marker = 0xFD) {
-    std::vector<std::uint8_t> bytes = {marker, 0x12, 0x34, 0x56, 0x78,
+    std::vector<std::uint8_t> bytes = {marker,
+                                       0x12,
+                                       0x34,
+                                       0x56,
+                                       0x78,
                                        static_cast<std::uint8_t>(length),
                                        static_cast<std::uint8_t>(length >> 8)};
     bytes.insert(bytes.end(), data.begin(), data.end());

@@ -23,7 +23,8 @@ TEST_F(TecladoTest, InstallSavesTheVectorAndClearsTheTableAndOneMore) {
   for (int i = 0; i <= 128; ++i) machine.Bank()[static_cast<std::uint16_t>(0xFF00 + i)] = 1;
   TECLADO(machine, kInstallHandler);
   for (int i = 0; i <= 128; ++i) EXPECT_EQ(Cell(static_cast<std::uint16_t>(0xFF00 + i)), 0);
-  EXPECT_EQ(machine.Bank().Word(graphics::kSavedVectorOffset), platform::kBiosKeyboardHandler.offset);
+  EXPECT_EQ(machine.Bank().Word(graphics::kSavedVectorOffset),
+            platform::kBiosKeyboardHandler.offset);
   EXPECT_EQ(machine.Bank().Word(graphics::kSavedVectorSegment),
             platform::kBiosKeyboardHandler.segment);
   EXPECT_EQ(machine.Keyboard().Vector(), platform::kResidentKeyboardHandler);

@@ -28,11 +28,12 @@ TEST(Script, KeyNamesAndNumbers) {
     const char* name;
     int scanCode;
   };
-  for (const Case c : {Case{"ESC", 1}, Case{"1", 1}, Case{"0", 0}, Case{"a", 30}, Case{"Q", 16},
-                       Case{"SPACE", 57}, Case{"ENTER", 28}, Case{"F1", 59}, Case{"F10", 68},
-                       Case{"UP", 72}, Case{"LEFT", 75}, Case{"RIGHT", 77}, Case{"DOWN", 80},
-                       Case{"DEL", 83}, Case{"127", 127}, Case{"128", 0}, Case{"LSHIFT", 42},
-                       Case{"CAPSLOCK", 58}, Case{"F11", 0}, Case{"", 0}}) {
+  for (const Case c :
+       {Case{"ESC", 1},     Case{"1", 1},         Case{"0", 0},      Case{"a", 30},
+        Case{"Q", 16},      Case{"SPACE", 57},    Case{"ENTER", 28}, Case{"F1", 59},
+        Case{"F10", 68},    Case{"UP", 72},       Case{"LEFT", 75},  Case{"RIGHT", 77},
+        Case{"DOWN", 80},   Case{"DEL", 83},      Case{"127", 127},  Case{"128", 0},
+        Case{"LSHIFT", 42}, Case{"CAPSLOCK", 58}, Case{"F11", 0},    Case{"", 0}}) {
     const auto scanCode = KeyByName(c.name);
     EXPECT_EQ(scanCode.value_or(0), c.scanCode) << c.name;
   }

@@ -7,9 +7,15 @@
 namespace estirpe::platform {
 namespace {
 
-host::Event Down(std::uint8_t scanCode) { return host::KeyEvent{scanCode, true}; }
-host::Event Up(std::uint8_t scanCode) { return host::KeyEvent{scanCode, false}; }
-host::Event Text(const char* utf8) { return host::TextEvent{utf8}; }
+host::Event Down(std::uint8_t scanCode) {
+  return host::KeyEvent{scanCode, true};
+}
+host::Event Up(std::uint8_t scanCode) {
+  return host::KeyEvent{scanCode, false};
+}
+host::Event Text(const char* utf8) {
+  return host::TextEvent{utf8};
+}
 
 TEST(Keyboard, TheResidentHandlerKeepsTheKeyTableAndTypesNothing) {
   Memory bank;
@@ -33,8 +39,8 @@ TEST(Keyboard, TheBiosTypesCharactersAndCodesAndLeavesTheTableAlone) {
         Down(59), Down(72), Down(73) /* keypad 9 with Num Lock */, Text("9")}) {
     keyboard.Deliver(event);
   }
-  const std::string expected[] = {"a", "\xA4", "\x1B", "\x0D", std::string{'\0', 59},
-                                  std::string{'\0', 72}, "9"};
+  const std::string expected[] = {
+      "a", "\xA4", "\x1B", "\x0D", std::string{'\0', 59}, std::string{'\0', 72}, "9"};
   for (const std::string& stroke : expected) EXPECT_EQ(keyboard.ReadBuffer(), stroke);
   EXPECT_TRUE(keyboard.BufferEmpty());
   EXPECT_EQ(bank[0xFF00 + 30], 0);

@@ -69,8 +69,8 @@ TEST(Music, NoteLengthsAtTempo250) {
     double hz;
     std::int32_t sound, silent;
   };
-  const Expected expected[] = {{264.0, 122, 17}, {297.0, 82, 11}, {0.0, 0, 139},
-                               {330.1, 490, 69}, {396.0, 7, 1}};
+  const Expected expected[] = {
+      {264.0, 122, 17}, {297.0, 82, 11}, {0.0, 0, 139}, {330.1, 490, 69}, {396.0, 7, 1}};
   std::int64_t start = 0;
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_NEAR(host.sounds[i].frequency, expected[i].hz, 0.05) << i;

@@ -6,6 +6,7 @@
 
 #include "platform/Font8x8.h"
 #include "platform/Machine.h"
+#include "platform/Renderer.h"
 #include "platform/ScreenText.h"
 #include "support/FakeHost.h"
 
@@ -54,8 +55,8 @@ TEST(TextOutput, NumbersHaveASignOrBlankAndATrailingBlank) {
     int value;
     const char* text;
   };
-  for (const Case c : {Case{0, " 0 "}, Case{250, " 250 "}, Case{-5, "-5 "},
-                       Case{-32768, "-32768 "}}) {
+  for (const Case c :
+       {Case{0, " 0 "}, Case{250, " 250 "}, Case{-5, "-5 "}, Case{-32768, "-32768 "}}) {
     Video video;
     video.SetTextMode(40);
     video.PrintNumber(c.value);
@@ -88,6 +89,24 @@ TEST(TextOutput, GraphicsCellsTakeTheTextColourAndReadBack) {
   const std::size_t lastRow = text.rfind('\n', text.size() - 2) + 1;
   EXPECT_EQ(text.substr(lastRow, 10), "MUJERES:##");
   EXPECT_EQ(text.substr(0, 2), "##");  // the rest still holds 0xFF: colour 3 everywhere
+}
+
+TEST(Render, FrameSizeFollowsTheMode) {
+  Video video;
+  video.SetTextMode(80);
+  EXPECT_EQ(Render(video, true).width, 640);
+  video.SetTextMode(40);
+  EXPECT_EQ(Render(video, true).width, 320);
+  video.SetGraphicsMode();
+  const host::Frame frame = Render(video, true);
+  EXPECT_EQ(frame.width * frame.height, 320 * 200);
+}
+
+TEST(Render, ColourSelectChoosesPaletteIntensityAndBackground) {
+  EXPECT_EQ(GraphicsPalette(0x30), (std::array<int, 4>{0, 11, 13, 15}));
+  EXPECT_EQ(GraphicsPalette(0x3E), (std::array<int, 4>{14, 11, 13, 15}));
+  EXPECT_EQ(GraphicsPalette(0x21), (std::array<int, 4>{1, 3, 5, 7}));
+  EXPECT_EQ(GraphicsPalette(0x00), (std::array<int, 4>{0, 2, 4, 6}));
 }
 
 class LineInputTest : public ::testing::Test {

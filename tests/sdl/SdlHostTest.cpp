@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -88,6 +90,7 @@ TEST_P(SdlHostScreen, ShowsTheFrameAs4By3WithSharpEvenRows) {
 
   // Away from the frame's pixel edges the picture is the frame's pixel itself.
   const auto at = [&](int x, int y) { return shown.pixels[std::size_t(y) * 640 + x]; };
+  const std::set<std::uint32_t> colours(frame.pixels.begin(), frame.pixels.end());
   std::set<std::uint32_t> blends;
   for (int y = 0; y < 480; ++y) {
     for (int x = 0; x < 640; ++x) {
@@ -99,28 +102,21 @@ TEST_P(SdlHostScreen, ShowsTheFrameAs4By3WithSharpEvenRows) {
       if (edgeX > 1.0 && edgeY > 1.0) {
         ASSERT_EQ(at(x, y), want) << x << "," << y;
       }
-      if (std::find(frame.pixels.begin(), frame.pixels.begin() + 16, at(x, y)) ==
-          frame.pixels.begin() + 16) {
-        blends.insert(at(x, y));
-      }
+      if (colours.count(at(x, y)) == 0) blends.insert(at(x, y));
     }
   }
   // The last stretch is smooth...
   EXPECT_FALSE(blends.empty());
   // ...yet every row of the frame keeps two or three clean lines: the blow-up is by whole
   // numbers, so no row turns into nothing but blur.
-  int fewest = 99;
-  int most = 0;
-  for (int row = 0; row < 200; ++row) {
-    int clean = 0;
-    for (int y = 0; y < 480; ++y) clean += at(4, y) == frame.pixels[std::size_t(row) * width];
-    if (row > 0 && row < 199) {
-      fewest = std::min(fewest, clean);
-      most = std::max(most, clean);
-    }
+  int clean[200] = {};
+  for (int y = 0; y < 480; ++y) {
+    const int row = (2 * y + 1) * 200 / 960;
+    clean[row] += at(4, y) == frame.pixels[std::size_t(row) * width];
   }
-  EXPECT_GE(fewest, 1);
-  EXPECT_LE(most - fewest, 1);
+  const auto [fewest, most] = std::minmax_element(std::begin(clean), std::end(clean));
+  EXPECT_GE(*fewest, 1);
+  EXPECT_LE(*most - *fewest, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, SdlHostScreen, testing::Values(320, 640));
@@ -168,9 +164,12 @@ TEST_F(SdlHostTest, KeyArrivingCutsTheWaitShort) {
   EXPECT_EQ(std::get<KeyEvent>(events[0]).scanCode, 30);
   EXPECT_TRUE(std::get<KeyEvent>(events[0]).down);
 
-  // Keys already waiting do not cut the next wait short: they are PollEvent's.
+  // A key the host has already taken in but nobody has polled does not cut the next wait
+  // short, or a caller that waits without polling would spin.
   PushKey(SDL_SCANCODE_B, true);
-  host.WaitUntil(host.Now() + kMs);
+  const Cycles early = host.Now();
+  host.WaitUntil(early + 500 * kMs);
+  EXPECT_LT(host.Now() - early, 100 * kMs);
   const Cycles again = host.Now();
   host.WaitUntil(again + 20 * kMs);
   EXPECT_GE(host.Now() - again, 20 * kMs);

@@ -13,12 +13,12 @@ TEST(DataTable, ItemsWhereTheReadersExpectThem) {
     std::size_t item;
     std::string_view text;
   };
-  for (const Case c : {Case{0, "6"}, Case{6, "59"}, Case{7, "5"}, Case{8, "ARRIBA"},
-                       Case{13, "PAUSA"}, Case{14, "ESC"}, Case{13 + 39, "\xA5"},
-                       Case{13 + 41, "\x80"}, Case{13 + 57, "Espacio"}, Case{13 + 83, "Del"},
-                       Case{97, ""}, Case{142, ""}, Case{158, "POR LOS FEROCES ANIMALES PREHISTORICOS."},
-                       Case{163, "*"}, Case{164, "T250O2 C6"}, Case{197, "C4C4"},
-                       Case{198, "*"}}) {
+  for (const Case c :
+       {Case{0, "6"}, Case{6, "59"}, Case{7, "5"}, Case{8, "ARRIBA"}, Case{13, "PAUSA"},
+        Case{14, "ESC"}, Case{13 + 39, "\xA5"}, Case{13 + 41, "\x80"}, Case{13 + 57, "Espacio"},
+        Case{13 + 83, "Del"}, Case{97, ""}, Case{142, ""},
+        Case{158, "POR LOS FEROCES ANIMALES PREHISTORICOS."}, Case{163, "*"},
+        Case{164, "T250O2 C6"}, Case{197, "C4C4"}, Case{198, "*"}}) {
     EXPECT_EQ(DataItem(c.item), c.text) << c.item;
   }
 }

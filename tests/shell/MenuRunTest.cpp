@@ -108,9 +108,9 @@ TEST_F(MenuRunTest, TheWholeTuneIs71EntriesAndThenRepeats) {
   for (std::size_t i = 0; i < 71; ++i) {
     steps += run.sounds[i].soundSteps + run.sounds[i].silentSteps;
     if (i > 0) {  // no gaps between strings
-      EXPECT_EQ(run.sounds[i].startStep,
-                run.sounds[i - 1].startStep + run.sounds[i - 1].soundSteps +
-                    run.sounds[i - 1].silentSteps);
+      EXPECT_EQ(run.sounds[i].startStep, run.sounds[i - 1].startStep +
+                                             run.sounds[i - 1].soundSteps +
+                                             run.sounds[i - 1].silentSteps);
     }
   }
   EXPECT_EQ(steps, 8719);

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -44,7 +44,11 @@ class DataFixture {
                static_cast<std::streamsize>(bytes.size()));
   }
   void WriteFile(const std::string& name, const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> bytes = {0xFD, 0x00, 0x70, 0x00, 0x00,
+    std::vector<std::uint8_t> bytes = {0xFD,
+                                       0x00,
+                                       0x70,
+                                       0x00,
+                                       0x00,
                                        static_cast<std::uint8_t>(data.size()),
                                        static_cast<std::uint8_t>(data.size() >> 8)};
     bytes.insert(bytes.end(), data.begin(), data.end());

@@ -13,8 +13,7 @@
 namespace estirpe::testing {
 
 struct ProgramRun {
-  ProgramRun(const std::filesystem::path& data, const std::string& script,
-             std::uint64_t seed = 1) {
+  ProgramRun(const std::filesystem::path& data, const std::string& script, std::uint64_t seed = 1) {
     std::istringstream text(script);
     host = std::make_unique<host::headless::HeadlessHost>(
         host::headless::ParseScript(text, "test script"),

@@ -24,22 +24,30 @@ constexpr std::uint16_t kPackedBuffer = 0xB000;
 constexpr std::uint16_t kPictureArea = 0x7000;
 constexpr std::size_t kHeader = 7;
 constexpr std::uint8_t kUntouched = 0x5A;
+constexpr std::uint8_t kOtherFill = 0xA5;
 
-std::uint16_t LineStart(int y) { return static_cast<std::uint16_t>(0x2000 * (y % 2) + 80 * (y / 2)); }
+std::uint16_t LineStart(int y) {
+  return static_cast<std::uint16_t>(0x2000 * (y % 2) + 80 * (y / 2));
+}
 
 Bytes ReadAll(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Bytes DataFile(const std::string& name) { return ReadAll(fs::path(ESTIRPE_TEST_DATA_DIR) / name); }
+Bytes DataFile(const std::string& name) {
+  return ReadAll(fs::path(ESTIRPE_TEST_DATA_DIR) / name);
+}
 
-std::size_t DataLength(const Bytes& file) { return file[5] | file[6] << 8; }
+std::size_t DataLength(const Bytes& file) {
+  return file[5] | file[6] << 8;
+}
 
 // Loads the data part at the packed-file buffer and unpacks it, as the game does; the rest of
-// the bank holds kUntouched so that a spill past the expected size shows.
-void Unpack(const Bytes& file, std::uint16_t destination, platform::Memory& bank) {
-  for (std::size_t i = 0; i < 0x10000; ++i) bank[static_cast<std::uint16_t>(i)] = kUntouched;
+// the bank holds `fill` so that a spill past the expected size shows.
+void Unpack(const Bytes& file, std::uint16_t destination, platform::Memory& bank,
+            std::uint8_t fill = kUntouched) {
+  for (std::size_t i = 0; i < 0x10000; ++i) bank[static_cast<std::uint16_t>(i)] = fill;
   for (std::size_t i = kHeader; i < file.size(); ++i) {
     bank[static_cast<std::uint16_t>(kPackedBuffer + i - kHeader)] = file[i];
   }
@@ -64,17 +72,23 @@ TEST(DataFiles, HeadersAndLengthsFitTheirAreas) {
 TEST(DataFiles, ScreensUnpackToWholePictures) {
   for (const char* name : {"T1.CMP", "T2.CMP"}) {
     SCOPED_TRACE(name);
+    // Unpacked over two different fills: a byte that was not written shows the fill. At offset
+    // 0 rather than the picture area, whose end touches the packed data.
     platform::Memory bank;
-    Unpack(DataFile(name), kPictureArea, bank);
+    platform::Memory other;
+    Unpack(DataFile(name), 0, bank);
+    Unpack(DataFile(name), 0, other, kOtherFill);
     bool anySet = false;
     for (std::uint16_t i = 0; i < 0x4000; ++i) {
-      const std::uint8_t byte = bank[static_cast<std::uint16_t>(kPictureArea + i)];
-      ASSERT_NE(byte, kUntouched) << "picture byte " << i << " not written";
-      if ((i >= 0x1F40 && i < 0x2000) || i >= 0x3F40) EXPECT_EQ(byte, 0) << "hidden byte " << i;
+      const std::uint8_t byte = bank[i];
+      ASSERT_EQ(byte, other[i]) << "picture byte " << i << " not written";
+      if ((i >= 0x1F40 && i < 0x2000) || i >= 0x3F40) {
+        EXPECT_EQ(byte, 0) << "hidden byte " << i;
+      }
       anySet = anySet || byte != 0;
     }
     EXPECT_TRUE(anySet) << "the picture is empty";
-    EXPECT_EQ(bank[kPictureArea + 0x4000], kUntouched) << "unpacked past 16384 bytes";
+    EXPECT_EQ(bank[0x4000], kUntouched) << "unpacked past 16384 bytes";
   }
 }
 
@@ -93,7 +107,8 @@ TEST(DataFiles, GraphicsFileHoldsTheLineTableAndEverySprite) {
   platform::Memory bank;
   Unpack(DataFile("T3.CMP"), 0, bank);
 
-  for (int y = 0; y < 200; ++y) EXPECT_EQ(bank.Word(static_cast<std::uint16_t>(2 * y)), LineStart(y)) << y;
+  for (int y = 0; y < 200; ++y)
+    EXPECT_EQ(bank.Word(static_cast<std::uint16_t>(2 * y)), LineStart(y)) << y;
   for (std::uint16_t i = 400; i < 1536; ++i) ASSERT_EQ(bank[i], 0) << "byte " << i;
   EXPECT_EQ(bank[8988], kUntouched) << "unpacked past the last sprite";
 
@@ -103,16 +118,26 @@ TEST(DataFiles, GraphicsFileHoldsTheLineTableAndEverySprite) {
     int lines;
     int words;
   } sprites[] = {
-      {"player right 0", 1536, 43, 5}, {"player right 1", 1966, 43, 5},
-      {"player right 2", 2396, 43, 5}, {"player right 3", 2826, 43, 7},
-      {"player left 0", 3428, 43, 5},  {"player left 1", 3858, 43, 5},
-      {"player left 2", 4288, 43, 5},  {"player left 3", 4718, 43, 7},
-      {"woman right 0", 5320, 41, 3},  {"woman right 1", 5566, 41, 3},
-      {"woman left 0", 5812, 41, 3},   {"woman left 1", 6058, 41, 3},
-      {"carried right", 6304, 16, 7},  {"carried left", 6528, 16, 7},
-      {"star", 6752, 33, 5},           {"food", 7082, 29, 4},
-      {"small beast", 7314, 19, 5},    {"child", 7504, 28, 3},
-      {"big beast right", 7672, 47, 7}, {"big beast left", 8330, 47, 7},
+      {"player right 0", 1536, 43, 5},
+      {"player right 1", 1966, 43, 5},
+      {"player right 2", 2396, 43, 5},
+      {"player right 3", 2826, 43, 7},
+      {"player left 0", 3428, 43, 5},
+      {"player left 1", 3858, 43, 5},
+      {"player left 2", 4288, 43, 5},
+      {"player left 3", 4718, 43, 7},
+      {"woman right 0", 5320, 41, 3},
+      {"woman right 1", 5566, 41, 3},
+      {"woman left 0", 5812, 41, 3},
+      {"woman left 1", 6058, 41, 3},
+      {"carried right", 6304, 16, 7},
+      {"carried left", 6528, 16, 7},
+      {"star", 6752, 33, 5},
+      {"food", 7082, 29, 4},
+      {"small beast", 7314, 19, 5},
+      {"child", 7504, 28, 3},
+      {"big beast right", 7672, 47, 7},
+      {"big beast left", 8330, 47, 7},
   };
   for (const auto& s : sprites) {
     bool anySet = false;
@@ -128,9 +153,9 @@ TEST(DataFiles, GraphicsFileHoldsTheLineTableAndEverySprite) {
 class BrokenAsset : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            (std::string("estirpe_mkdata_") +
-             testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ =
+        fs::temp_directory_path() / (std::string("estirpe_mkdata_") +
+                                     testing::UnitTest::GetInstance()->current_test_info()->name());
     FreshCopy();
   }
   void TearDown() override { fs::remove_all(root_); }

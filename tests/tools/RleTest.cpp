@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@ constexpr std::uint16_t kSource = 0xB000;
 constexpr std::uint16_t kDestination = 0x0000;
 constexpr std::uint8_t kUntouched = 0x5A;
 
-Bytes Repeated(std::size_t count, std::uint8_t value) { return Bytes(count, value); }
+Bytes Repeated(std::size_t count, std::uint8_t value) {
+  return Bytes(count, value);
+}
 
 Bytes Alternating(std::size_t count) {
   Bytes bytes(count);
@@ -45,6 +48,7 @@ Bytes Mixed(std::size_t count) {
 struct Case {
   std::string name;
   Bytes input;
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
 
 class PackRoundTrip : public testing::TestWithParam<Case> {};
@@ -106,8 +110,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"RunOf128", Repeated(128, 7)}, Case{"RunOf300", Repeated(300, 0)},
                     Case{"Alternating1000", Alternating(1000)}, Case{"Mixed5000", Mixed(5000)},
                     Case{"Zeros16383", Repeated(16383, 0)}, Case{"Zeros16384", Repeated(16384, 0)},
-                    Case{"Alternating16384", Alternating(16384)},
-                    Case{"Mixed16383", Mixed(16383)}, Case{"Mixed16384", Mixed(16384)}),
+                    Case{"Alternating16384", Alternating(16384)}, Case{"Mixed16383", Mixed(16383)},
+                    Case{"Mixed16384", Mixed(16384)}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 
 // Exact codings where the choice between literal and repeat matters.

@@ -1,7 +1,7 @@
 #pragma once
 // The CGA 320x200 four-colour pixel format: four pixels a byte, the leftmost in bits 7-6.
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -50,7 +50,8 @@ DataFile HandlerFile(const std::filesystem::path& source) {
   if (code.empty()) throw AssetError(source, "holds no bytes");
   if (code.size() > kMaxHandlerFile) {
     throw AssetError(source, std::to_string(code.size()) + " bytes, more than the " +
-                                 std::to_string(kMaxHandlerFile) + " that fit before the key table");
+                                 std::to_string(kMaxHandlerFile) +
+                                 " that fit before the key table");
   }
   return {"TECLAINT.BIN", WithHeader(code)};
 }
@@ -61,8 +62,8 @@ std::vector<DataFile> BuildDataFiles(const std::filesystem::path& assetsDir) {
   std::vector<DataFile> files;
   files.push_back(ScreenFile("T1.CMP", assetsDir / "screens" / "T1.txt", true));
   files.push_back(ScreenFile("T2.CMP", assetsDir / "screens" / "T2.txt", false));
-  files.push_back(PackedFile("T3.CMP", BuildGraphicsBank(assetsDir / "images"),
-                             assetsDir / "images"));
+  files.push_back(
+      PackedFile("T3.CMP", BuildGraphicsBank(assetsDir / "images"), assetsDir / "images"));
   files.push_back(HandlerFile(assetsDir / "teclaint" / "TECLAINT.hex"));
   return files;
 }

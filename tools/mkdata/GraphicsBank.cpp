@@ -9,6 +9,7 @@
 namespace estirpe::mkdata {
 
 std::vector<std::uint8_t> BuildGraphicsBank(const std::filesystem::path& imagesDir) {
+  static_assert(kLineTableSize == 2 * kScreenHeight);
   std::vector<std::uint8_t> bank(kGraphicsSize, 0);
   for (int y = 0; y < kScreenHeight; ++y) {
     const std::uint16_t offset = LineOffset(y);

@@ -14,10 +14,12 @@ struct SpriteSlot {
   std::string_view name;  // the grid file is <name>.txt
   std::uint16_t offset;   // bank offset of its first byte
   int lines;
-  int words;              // 16-bit words a line: 8 pixels each
+  int words;  // 16-bit words a line: 8 pixels each
 
   constexpr int Width() const { return words * 8; }
-  constexpr std::uint16_t End() const { return static_cast<std::uint16_t>(offset + 2 * lines * words); }
+  constexpr std::uint16_t End() const {
+    return static_cast<std::uint16_t>(offset + 2 * lines * words);
+  }
 };
 
 inline constexpr std::uint16_t kLineTableSize = 400;

@@ -28,7 +28,7 @@ int PixelValue(char c) {
 
 Grid ReadGrid(const std::filesystem::path& file, int width, int height) {
   std::ifstream in(file);
-  if (!in) throw AssetError(file, "cannot be opened");
+  if (!in) throw AssetError(file, std::filesystem::exists(file) ? "cannot be read" : "is missing");
 
   Grid grid{width, height, {}};
   grid.pixels.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
@@ -45,8 +45,9 @@ Grid ReadGrid(const std::filesystem::path& file, int width, int height) {
     inHeader = false;
     if (rows == height) {
       if (text.empty()) continue;  // blank lines after the picture are harmless
-      throw AssetError(file, lineNumber, "more than " + std::to_string(height) +
-                                             " rows; the picture must be " + size);
+      throw AssetError(
+          file, lineNumber,
+          "more than " + std::to_string(height) + " rows; the picture must be " + size);
     }
     if (static_cast<int>(text.size()) != width) {
       throw AssetError(file, lineNumber,

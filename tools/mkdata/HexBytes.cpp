@@ -22,7 +22,7 @@ int HexDigit(char c) {
 
 std::vector<std::uint8_t> ReadHexBytes(const std::filesystem::path& file) {
   std::ifstream in(file);
-  if (!in) throw AssetError(file, "cannot be opened");
+  if (!in) throw AssetError(file, std::filesystem::exists(file) ? "cannot be read" : "is missing");
 
   std::vector<std::uint8_t> bytes;
   std::string text;

@@ -38,7 +38,8 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> bytes) {
     Cost bestHere{SIZE_MAX, SIZE_MAX};
     Run runHere;
     const std::size_t maxRepeat = std::min(equalAhead, kMaxRun);
-    for (std::size_t n = 2; n <= maxRepeat; ++n) {
+    // Longest runs first, so that a tie keeps the fewer, longer runs.
+    for (std::size_t n = maxRepeat; n >= 2; --n) {
       const Cost c{2 + best[i + n].bytes, best[i + n].literals};
       if (c < bestHere) {
         bestHere = c;
@@ -46,7 +47,7 @@ std::vector<std::uint8_t> Pack(std::span<const std::uint8_t> bytes) {
       }
     }
     const std::size_t maxLiteral = std::min(size - i, kMaxRun);
-    for (std::size_t n = 1; n <= maxLiteral; ++n) {
+    for (std::size_t n = maxLiteral; n >= 1; --n) {
       const Cost c{1 + n + best[i + n].bytes, n + best[i + n].literals};
       if (c < bestHere) {
         bestHere = c;

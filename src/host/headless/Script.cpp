@@ -16,20 +16,20 @@ struct NamedKey {
 };
 
 constexpr std::array<NamedKey, 34> kNamedKeys = {{
-    {"ESC", 1},       {"BACKSPACE", 14}, {"TAB", 15},    {"ENTER", 28},  {"CTRL", 29},
-    {"LSHIFT", 42},   {"RSHIFT", 54},    {"ALT", 56},    {"SPACE", 57},  {"CAPSLOCK", 58},
-    {"F1", 59},       {"F2", 60},        {"F3", 61},     {"F4", 62},     {"F5", 63},
-    {"F6", 64},       {"F7", 65},        {"F8", 66},     {"F9", 67},     {"F10", 68},
-    {"HOME", 71},     {"UP", 72},        {"PGUP", 73},   {"LEFT", 75},   {"RIGHT", 77},
-    {"END", 79},      {"DOWN", 80},      {"PGDN", 81},   {"INS", 82},    {"DEL", 83},
-    {"NUMLOCK", 69},  {"SCROLLLOCK", 70}, {"MINUS", 12}, {"EQUALS", 13},
+    {"ESC", 1},      {"BACKSPACE", 14},  {"TAB", 15},   {"ENTER", 28},  {"CTRL", 29},
+    {"LSHIFT", 42},  {"RSHIFT", 54},     {"ALT", 56},   {"SPACE", 57},  {"CAPSLOCK", 58},
+    {"F1", 59},      {"F2", 60},         {"F3", 61},    {"F4", 62},     {"F5", 63},
+    {"F6", 64},      {"F7", 65},         {"F8", 66},    {"F9", 67},     {"F10", 68},
+    {"HOME", 71},    {"UP", 72},         {"PGUP", 73},  {"LEFT", 75},   {"RIGHT", 77},
+    {"END", 79},     {"DOWN", 80},       {"PGDN", 81},  {"INS", 82},    {"DEL", 83},
+    {"NUMLOCK", 69}, {"SCROLLLOCK", 70}, {"MINUS", 12}, {"EQUALS", 13},
 }};
 
 // The main keyboard's rows, by scan code, as a US layout prints them.
-constexpr std::string_view kDigitRow = "1234567890-=";      // scan codes 2..13
-constexpr std::string_view kTopRow = "qwertyuiop[]";        // 16..27
-constexpr std::string_view kHomeRow = "asdfghjkl;'`";       // 30..41
-constexpr std::string_view kBottomRow = "\\zxcvbnm,./";     // 43..53
+constexpr std::string_view kDigitRow = "1234567890-=";   // scan codes 2..13
+constexpr std::string_view kTopRow = "qwertyuiop[]";     // 16..27
+constexpr std::string_view kHomeRow = "asdfghjkl;'`";    // 30..41
+constexpr std::string_view kBottomRow = "\\zxcvbnm,./";  // 43..53
 
 std::optional<std::uint8_t> ScanOfAscii(char c) {
   const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -150,8 +150,7 @@ std::vector<ScriptAction> ParseScript(std::istream& input, const std::string& na
     const auto trimmed = [&] {
       const std::size_t first = argument.find_first_not_of(" \t");
       const std::size_t last = argument.find_last_not_of(" \t");
-      return first == std::string::npos ? std::string{}
-                                         : argument.substr(first, last - first + 1);
+      return first == std::string::npos ? std::string{} : argument.substr(first, last - first + 1);
     };
     const auto push = [&](ScriptAction action) {
       action.line = line;

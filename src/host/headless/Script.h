@@ -24,10 +24,10 @@ struct ScriptAction {
   enum class Kind { kWait, kKey, kText, kShot, kScreenText, kState };
   Kind kind = Kind::kWait;
   int line = 0;
-  Cycles cycles = 0;           // kWait
-  std::uint8_t scanCode = 0;   // kKey
-  bool down = false;           // kKey
-  std::string argument;        // kText: the characters; others: the file
+  Cycles cycles = 0;          // kWait
+  std::uint8_t scanCode = 0;  // kKey
+  bool down = false;          // kKey
+  std::string argument;       // kText: the characters; others: the file
 };
 
 class ScriptError : public std::runtime_error {

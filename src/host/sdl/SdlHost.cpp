@@ -71,7 +71,10 @@ SdlHost::Impl::Impl(const SdlOptions& options)
     : video(SDL_INIT_VIDEO | SDL_INIT_EVENTS, "video"), recorder(options.recorder) {
   // The software renderer costs a fraction of what GL does on a machine without a GPU, and
   // the picture is small; SDL_RENDER_DRIVER still picks another.
+  // the picture is small; SDL_RENDER_DRIVER still picks another. The window's surface is
+  // likewise shown without a GL texture in between.
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 
   const int scale = InitialScale(options);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -228,20 +231,20 @@ void SdlHost::WaitUntil(Cycles deadline) {
   Impl& impl = *impl_;
   // Only what arrives during this wait cuts it short; keys already waiting are PollEvent's.
   const std::size_t waiting = impl.pending.size();
-  impl.Pump();
-  while (impl.pending.size() == waiting) {
+  for (;;) {
     const Cycles left = deadline - impl.clock.Now();
     if (left <= 0) return;
-    // SDL's timeout has a millisecond's grain and may overshoot by one; the last bit is slept
-    // on the steady clock, which wakes much closer to the deadline.
+    // SDL's timeout has a millisecond's grain and may overshoot by one, so the last bit is
+    // slept on the steady clock, which wakes much closer to the deadline. A key pressed then
+    // waits for the next poll, at most 2 ms away.
     const Cycles ms = left / kCyclesPerMs;
     if (ms < 2) {
       std::this_thread::sleep_until(impl.clock.TimeOf(deadline));
-      impl.Pump();
       return;
     }
     if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<Cycles>(ms - 1, 1000))) != 0) {
       impl.Pump();
+      if (impl.pending.size() != waiting) return;
     }
   }
 }

@@ -1,0 +1,26 @@
+#!/bin/sh
+# Makes sure the Debian packages the build needs are there: installs them when run as root,
+# otherwise prints the apt-get line to run and stops.
+set -eu
+
+packages="cmake make g++ pkg-config libsdl2-dev libpng-dev libcli11-dev libgtest-dev"
+missing=""
+for package in $packages; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  case "$status" in
+    *"install ok installed"*) ;;
+    *) missing="$missing $package" ;;
+  esac
+done
+[ -z "$missing" ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  echo "Installing:$missing" >&2
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+else
+  echo "Estirpe needs these Debian packages:$missing" >&2
+  echo "Install them with:" >&2
+  echo "  sudo apt-get install$missing" >&2
+  exit 1
+fi
