@@ -1,5 +1,6 @@
 #include "platform/Machine.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/PlatformError.h"
@@ -21,9 +22,22 @@ host::Cycles StepToCycles(std::int64_t step) {
 Machine::Machine(host::Host& host, MachineOptions options)
     : host_(host), files_(std::move(options.dataDirectory)), random_(options.seed) {}
 
-bool Machine::BlinkVisible() {
+std::int64_t Machine::BlinkPhase() {
   const double seconds = static_cast<double>(host_.Now()) / host::kTimerHz;
-  return static_cast<std::int64_t>(seconds / kBlinkHalfPeriodSeconds) % 2 == 0;
+  return static_cast<std::int64_t>(seconds / kBlinkHalfPeriodSeconds);
+}
+
+bool Machine::BlinkVisible() { return BlinkPhase() % 2 == 0; }
+
+void Machine::SleepUntil(host::Cycles deadline) {
+  // On a text screen the sleep ends where the blink turns, so that blinking text goes on
+  // blinking through long waits.
+  if (video_.IsText()) {
+    const auto turn = static_cast<host::Cycles>(static_cast<double>(BlinkPhase() + 1) *
+                                                kBlinkHalfPeriodSeconds * host::kTimerHz) + 1;
+    deadline = std::min(deadline, turn);
+  }
+  host_.WaitUntil(deadline);
 }
 
 host::Frame Machine::Snapshot() {
@@ -50,7 +64,7 @@ bool Machine::Sync() {
 }
 
 void Machine::Poll() {
-  if (!Sync()) host_.WaitUntil(host_.Now() + kIdleCycles);
+  if (!Sync()) SleepUntil(host_.Now() + kIdleCycles);
 }
 
 void Machine::Delay(double seconds) {
@@ -61,7 +75,7 @@ void Machine::Delay(double seconds) {
   const host::Cycles deadline = (TickCount() + changes) * host::kCyclesPerTick;
   Sync();
   while (host_.Now() < deadline) {
-    host_.WaitUntil(deadline);
+    SleepUntil(deadline);
     Sync();
   }
 }
@@ -70,7 +84,7 @@ void Machine::WaitForSpeakerStep(std::int64_t step) {
   const host::Cycles deadline = StepToCycles(step);
   Sync();
   while (host_.Now() < deadline) {
-    host_.WaitUntil(deadline);
+    SleepUntil(deadline);
     Sync();
   }
 }
@@ -110,7 +124,7 @@ int Machine::QueuedNotes() {
 std::string Machine::ReadKey() {
   Sync();
   if (keyboard_.BufferEmpty()) {
-    host_.WaitUntil(host_.Now() + kIdleCycles);
+    SleepUntil(host_.Now() + kIdleCycles);
     return {};
   }
   return keyboard_.ReadBuffer();

@@ -73,6 +73,9 @@ class Machine {
 
  private:
   void Present();
+  std::int64_t BlinkPhase();
+  // Sleeps in the host until `deadline`, or until an event or a turn of the blink.
+  void SleepUntil(host::Cycles deadline);
   void WaitForSpeakerStep(std::int64_t step);
   void QueueEntry(double frequency, std::int32_t soundSteps, std::int32_t silentSteps);
 

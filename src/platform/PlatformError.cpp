@@ -31,7 +31,7 @@ std::string Report(int number, const std::string& subject, const std::string& de
 }
 }  // namespace
 
-PlatformError::PlatformError(int number, std::string subject, std::string detail)
+PlatformError::PlatformError(int number, std::string subject, const std::string& detail)
     : std::runtime_error(Report(number, subject, detail)),
       number_(number),
       subject_(std::move(subject)) {}

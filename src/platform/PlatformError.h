@@ -20,7 +20,7 @@ const char* ErrorText(int number);
 class PlatformError : public std::runtime_error {
  public:
   // `subject` names what failed (a file name, an operation); `detail` adds what the host said.
-  PlatformError(int number, std::string subject, std::string detail = {});
+  PlatformError(int number, std::string subject, const std::string& detail = {});
 
   int Number() const { return number_; }
   const std::string& Subject() const { return subject_; }

@@ -14,7 +14,7 @@ std::array<int, 4> GraphicsPalette(std::uint8_t colorSelect) {
 namespace {
 
 host::Frame RenderGraphics(const Video& video) {
-  host::Frame frame{320, 200, std::vector<std::uint32_t>(320 * 200)};
+  host::Frame frame{320, 200, std::vector<std::uint32_t>(std::size_t{320} * 200)};
   const auto palette = GraphicsPalette(video.ColorSelect());
   const VideoMemory& memory = video.Memory();
   for (int y = 0; y < 200; ++y) {
@@ -22,7 +22,8 @@ host::Frame RenderGraphics(const Video& video) {
     for (int x = 0; x < 320; ++x) {
       const std::uint8_t byte = memory[static_cast<std::uint16_t>(line + x / 4)];
       const int value = byte >> (6 - 2 * (x % 4)) & 3;
-      frame.pixels[static_cast<std::size_t>(y * 320 + x)] = kCgaColours[palette[value]];
+      frame.pixels[static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x)] =
+          kCgaColours[static_cast<std::size_t>(palette[static_cast<std::size_t>(value)])];
     }
   }
   return frame;
@@ -30,7 +31,8 @@ host::Frame RenderGraphics(const Video& video) {
 
 host::Frame RenderText(const Video& video, bool blinkVisible) {
   const int columns = video.Columns();
-  host::Frame frame{columns * 8, 200, std::vector<std::uint32_t>(columns * 8 * 200)};
+  const auto width = static_cast<std::size_t>(columns) * 8;
+  host::Frame frame{columns * 8, 200, std::vector<std::uint32_t>(width * 200)};
   for (int row = 1; row <= Video::kRows; ++row) {
     for (int column = 1; column <= columns; ++column) {
       const std::uint8_t attribute = video.AttributeAt(row, column);
@@ -39,8 +41,8 @@ host::Frame RenderText(const Video& video, bool blinkVisible) {
       const bool hidden = (attribute & 0x80) != 0 && !blinkVisible;
       const std::uint32_t foreground = hidden ? background : kCgaColours[attribute & 15];
       for (int line = 0; line < 8; ++line) {
-        std::uint32_t* out = &frame.pixels[static_cast<std::size_t>(
-            ((row - 1) * 8 + line) * frame.width + (column - 1) * 8)];
+        std::uint32_t* out = &frame.pixels[static_cast<std::size_t>((row - 1) * 8 + line) * width +
+                                           static_cast<std::size_t>(column - 1) * 8];
         for (int bit = 0; bit < 8; ++bit) {
           out[bit] = (glyph[line] >> (7 - bit) & 1) != 0 ? foreground : background;
         }

@@ -68,5 +68,13 @@ TEST(Present, OnlyWhenThePictureChangesOrTheBlinkTurns) {
   EXPECT_EQ(host.presents, 4);
 }
 
+TEST(Present, BlinkingTextGoesOnBlinkingThroughALongDelay) {
+  FakeHost host;
+  Machine machine(host, {});
+  machine.Video().SetTextMode(40);
+  machine.Delay(2.0);  // 2 s hold 7 turns of the blink, one every 16 frames at 59.92 Hz
+  EXPECT_EQ(host.presents, 1 + 7);
+}
+
 }  // namespace
 }  // namespace estirpe::platform

@@ -30,13 +30,17 @@ constexpr std::string_view kDigitRow = "1234567890-=";   // scan codes 2..13
 constexpr std::string_view kTopRow = "qwertyuiop[]";     // 16..27
 constexpr std::string_view kHomeRow = "asdfghjkl;'`";    // 30..41
 constexpr std::string_view kBottomRow = "\\zxcvbnm,./";  // 43..53
+struct KeyRow {
+  std::string_view keys;
+  int firstScanCode;
+};
+constexpr std::array<KeyRow, 4> kKeyRows = {
+    {{kDigitRow, 2}, {kTopRow, 16}, {kHomeRow, 30}, {kBottomRow, 43}}};
 
 std::optional<std::uint8_t> ScanOfAscii(char c) {
   const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (lower == ' ') return 57;
-  const std::pair<std::string_view, int> rows[] = {
-      {kDigitRow, 2}, {kTopRow, 16}, {kHomeRow, 30}, {kBottomRow, 43}};
-  for (const auto& [row, first] : rows) {
+  for (const auto& [row, first] : kKeyRows) {
     if (const auto at = row.find(lower); at != std::string_view::npos) {
       return static_cast<std::uint8_t>(first + at);
     }
@@ -56,9 +60,7 @@ std::optional<std::uint8_t> ScanOfCharacter(std::string_view utf8) {
 // buffer as a real one would.
 std::string TextOfScan(std::uint8_t scanCode) {
   if (scanCode == 57) return " ";
-  const std::pair<std::string_view, int> rows[] = {
-      {kDigitRow, 2}, {kTopRow, 16}, {kHomeRow, 30}, {kBottomRow, 43}};
-  for (const auto& [row, first] : rows) {
+  for (const auto& [row, first] : kKeyRows) {
     if (scanCode >= first && scanCode < first + static_cast<int>(row.size())) {
       return std::string(1, row[static_cast<std::size_t>(scanCode - first)]);
     }
@@ -145,7 +147,9 @@ std::vector<ScriptAction> ParseScript(std::istream& input, const std::string& na
     std::string argument;
     if (split != std::string::npos) argument = text.substr(split + 1);
     const auto fail = [&](const std::string& why) {
-      throw ScriptError(name + ":" + std::to_string(line) + ": " + why);
+      std::string where = name;
+      where += ":" + std::to_string(line) + ": ";
+      throw ScriptError(where + why);
     };
     const auto trimmed = [&] {
       const std::size_t first = argument.find_first_not_of(" \t");

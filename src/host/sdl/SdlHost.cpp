@@ -70,9 +70,8 @@ struct SdlHost::Impl {
 SdlHost::Impl::Impl(const SdlOptions& options)
     : video(SDL_INIT_VIDEO | SDL_INIT_EVENTS, "video"), recorder(options.recorder) {
   // The software renderer costs a fraction of what GL does on a machine without a GPU, and
-  // the picture is small; SDL_RENDER_DRIVER still picks another.
   // the picture is small; SDL_RENDER_DRIVER still picks another. The window's surface is
-  // likewise shown without a GL texture in between.
+  // likewise shown without a GL texture in between (SDL_FRAMEBUFFER_ACCELERATION).
   SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 
