@@ -27,14 +27,17 @@ std::int64_t Machine::BlinkPhase() {
   return static_cast<std::int64_t>(seconds / kBlinkHalfPeriodSeconds);
 }
 
-bool Machine::BlinkVisible() { return BlinkPhase() % 2 == 0; }
+bool Machine::BlinkVisible() {
+  return BlinkPhase() % 2 == 0;
+}
 
 void Machine::SleepUntil(host::Cycles deadline) {
   // On a text screen the sleep ends where the blink turns, so that blinking text goes on
   // blinking through long waits.
   if (video_.IsText()) {
     const auto turn = static_cast<host::Cycles>(static_cast<double>(BlinkPhase() + 1) *
-                                                kBlinkHalfPeriodSeconds * host::kTimerHz) + 1;
+                                                kBlinkHalfPeriodSeconds * host::kTimerHz) +
+                      1;
     deadline = std::min(deadline, turn);
   }
   host_.WaitUntil(deadline);
@@ -72,16 +75,10 @@ void Machine::Delay(double seconds) {
     throw PlatformError(kIllegalFunctionCall, "delay", std::to_string(seconds) + " s");
   }
   const auto changes = static_cast<std::int64_t>(std::llround(seconds * kTicksPerSecond));
-  const host::Cycles deadline = (TickCount() + changes) * host::kCyclesPerTick;
-  Sync();
-  while (host_.Now() < deadline) {
-    SleepUntil(deadline);
-    Sync();
-  }
+  WaitFor((TickCount() + changes) * host::kCyclesPerTick);
 }
 
-void Machine::WaitForSpeakerStep(std::int64_t step) {
-  const host::Cycles deadline = StepToCycles(step);
+void Machine::WaitFor(host::Cycles deadline) {
   Sync();
   while (host_.Now() < deadline) {
     SleepUntil(deadline);
@@ -90,7 +87,7 @@ void Machine::WaitForSpeakerStep(std::int64_t step) {
 }
 
 void Machine::QueueEntry(double frequency, std::int32_t soundSteps, std::int32_t silentSteps) {
-  while (!speaker_.HasRoom(Step())) WaitForSpeakerStep(speaker_.NextStart(Step()));
+  while (!speaker_.HasRoom(Step())) WaitFor(StepToCycles(speaker_.NextStart(Step())));
   host_.Sound(speaker_.Add(Step(), frequency, soundSteps, silentSteps));
 }
 
@@ -113,7 +110,7 @@ void Machine::Play(std::string_view music) {
   // Foreground mode: back to the program once nothing waits and the last entry is about to
   // end, so that the next string can follow without a gap.
   constexpr std::int64_t kStepsLeftOnReturn = 10;
-  WaitForSpeakerStep(std::max(speaker_.LastStart(), speaker_.End() - kStepsLeftOnReturn));
+  WaitFor(StepToCycles(std::max(speaker_.LastStart(), speaker_.End() - kStepsLeftOnReturn)));
 }
 
 int Machine::QueuedNotes() {

@@ -76,7 +76,8 @@ class Machine {
   std::int64_t BlinkPhase();
   // Sleeps in the host until `deadline`, or until an event or a turn of the blink.
   void SleepUntil(host::Cycles deadline);
-  void WaitForSpeakerStep(std::int64_t step);
+  // Lets the hardware run until the clock reaches `deadline`.
+  void WaitFor(host::Cycles deadline);
   void QueueEntry(double frequency, std::int32_t soundSteps, std::int32_t silentSteps);
 
   host::Host& host_;

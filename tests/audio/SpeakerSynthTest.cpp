@@ -21,9 +21,13 @@ std::vector<float> Render(const std::vector<SpeakerEntry>& entries, double secon
   return out;
 }
 
-std::size_t At(double seconds) { return static_cast<std::size_t>(seconds * kRate); }
+std::size_t At(double seconds) {
+  return static_cast<std::size_t>(seconds * kRate);
+}
 
-double StepsToSeconds(double steps) { return steps * kCyclesPerStep / double(kTimerHz); }
+double StepsToSeconds(double steps) {
+  return steps * kCyclesPerStep / double(kTimerHz);
+}
 
 // Frequency from the rising zero crossings in [from, to), interpolated between samples.
 double MeasureFrequency(const std::vector<float>& s, std::size_t from, std::size_t to) {
@@ -116,8 +120,8 @@ TEST(SpeakerSynth, HighToneDoesNotAlias) {
     const double power = std::norm(sum);
     const double hz = double(bin) * kRate / kSize;
     const double harmonic = std::round(hz / kFrequency);
-    const bool onHarmonic = std::fmod(harmonic, 2.0) == 1.0 &&
-                            std::abs(hz - harmonic * kFrequency) <= 20.0;
+    const bool onHarmonic =
+        std::fmod(harmonic, 2.0) == 1.0 && std::abs(hz - harmonic * kFrequency) <= 20.0;
     total += power;
     if (hz > 12000.0) above12k += power;
     if (!onHarmonic) aliased += power;
@@ -191,7 +195,7 @@ TEST(SpeakerSynth, LateEntrySoundsFromNowOnWithoutClick) {
 
   EXPECT_EQ(Peak(before, 0, before.size()), 0.0);
   EXPECT_LT(MaxJump(after, 0, At(0.0015)), 0.01);
-  const std::size_t end = static_cast<std::size_t>(synth.SampleAtStep(50) - now);
+  const auto end = static_cast<std::size_t>(synth.SampleAtStep(50) - now);
   EXPECT_GT(Peak(after, At(0.005), end), 0.2);
   EXPECT_NEAR(MeasureFrequency(after, At(0.005), end), 264.0, 1.0);
   EXPECT_LT(Peak(after, end + At(0.01), after.size()), 1e-3);

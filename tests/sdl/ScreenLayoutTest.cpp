@@ -26,8 +26,7 @@ TEST(ScreenLayout, FillsTheLargest4By3AreaAfterWholeBlowUps) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(LayOut(c.frameWidth, c.frameHeight, c.outputWidth, c.outputHeight), c.expected)
-        << c.frameWidth << "x" << c.frameHeight << " in " << c.outputWidth << "x"
-        << c.outputHeight;
+        << c.frameWidth << "x" << c.frameHeight << " in " << c.outputWidth << "x" << c.outputHeight;
   }
 }
 

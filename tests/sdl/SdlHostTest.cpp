@@ -280,10 +280,15 @@ TEST_F(SdlHostTest, PlaysQueuedNotesOnTheDevice) {
   const auto first = std::find_if(s.begin(), s.end(), loud);
   ASSERT_NE(first, s.end()) << s.size() << " samples, all quiet";
   const auto last = std::find_if(s.rbegin(), s.rend(), loud).base();
-  EXPECT_NEAR(double(last - first) / 48000, 58 * 2048 / double(kTimerHz), 0.006);
+  // The disk driver takes samples about 7% faster than real time, and the stream is held to
+  // the clock by repeating bits of the timeline, so the note can come out that much longer.
+  const double seconds = double(last - first) / 48000;
+  const double expected = 58 * 2048 / double(kTimerHz);
+  EXPECT_GT(seconds, expected - 0.004);
+  EXPECT_LT(seconds, expected * 1.08 + 0.004);
   int crossings = 0;
   for (auto it = first + 1; it < last; ++it) crossings += it[-1] < 0.0f && it[0] >= 0.0f;
-  EXPECT_NEAR(crossings, 26, 1);  // 264 Hz for 99.6 ms
+  EXPECT_NEAR(crossings / seconds, 264.0, 15.0);
   EXPECT_LT(first - s.begin(), 48000 / 2);
 }
 

@@ -42,7 +42,9 @@ double PolyBlep(double t, double dt) {
   return 0.0;
 }
 
-double Flush(double v) { return std::abs(v) < kTiny ? 0.0 : v; }
+double Flush(double v) {
+  return std::abs(v) < kTiny ? 0.0 : v;
+}
 
 }  // namespace
 
@@ -68,7 +70,9 @@ std::int64_t SpeakerSynth::SampleAtStep(std::int64_t step) const {
   return -FloorDiv(-scaled, kTimerHz);
 }
 
-void SpeakerSynth::Add(const SpeakerEntry& entry) { entries_.push_back(entry); }
+void SpeakerSynth::Add(const SpeakerEntry& entry) {
+  entries_.push_back(entry);
+}
 
 void SpeakerSynth::Render(std::int64_t first, std::span<float> out) {
   std::int64_t sample = first;

@@ -16,7 +16,7 @@ struct Rect {
 struct ScreenLayout {
   int scaleX = 1;  // whole-number blow-up of the frame, nearest neighbour
   int scaleY = 1;
-  Rect picture;    // the 4:3 area of the output it is stretched to
+  Rect picture;  // the 4:3 area of the output it is stretched to
   bool operator==(const ScreenLayout&) const = default;
 };
 

@@ -1,6 +1,5 @@
 #include "host/sdl/SdlAudio.h"
 
-#include <cstdlib>
 #include <iostream>
 
 #include <SDL.h>
@@ -18,8 +17,9 @@ SdlAudio::SdlAudio(const SteadyClock& clock) : clock_(clock) {
     want.callback = &SdlAudio::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    device_ =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ != 0) rate_ = have.freq;
   }
   if (device_ == 0) {
@@ -28,6 +28,7 @@ SdlAudio::SdlAudio(const SteadyClock& clock) : clock_(clock) {
   }
   // The device starts paused, so nothing calls back before the synth exists.
   synth_ = std::make_unique<audio::SpeakerSynth>(rate_);
+  timeline_ = std::make_unique<StreamTimeline>(rate_);
   SDL_PauseAudioDevice(device_, 0);
 }
 
@@ -51,16 +52,8 @@ void SDLCALL SdlAudio::Callback(void* self, Uint8* stream, int bytes) {
 
 void SdlAudio::Fill(std::span<float> out) {
   const std::int64_t now = clock_.Now() * rate_ / kTimerHz;
-  const std::int64_t wanted = now - std::int64_t{kLatencyMs} * rate_ / 1000;
   const std::lock_guard lock(mutex_);
-  // The first call ties the stream to the host clock; later calls only follow the device,
-  // unless the two have come far apart (a stalled device, a suspended machine).
-  if (!anchored_ || std::llabs(position_ - wanted) > std::int64_t{kDriftMs} * rate_ / 1000) {
-    position_ = wanted;
-    anchored_ = true;
-  }
-  synth_->Render(position_, out);
-  position_ += static_cast<std::int64_t>(out.size());
+  synth_->Render(timeline_->Next(now, static_cast<std::int64_t>(out.size())), out);
 }
 
 }  // namespace estirpe::host::sdl

@@ -1,7 +1,7 @@
 #pragma once
 // Plays speaker entries on the sound card. The device's callback renders the stream a fixed
-// latency behind the host clock, so what the queue says is sounding now is heard a moment
-// later, and the device's own clock never drives the program.
+// latency behind the host clock (see StreamTimeline), so what the queue says is sounding now
+// is heard a moment later, and the device's own clock never drives the program.
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +13,7 @@
 #include "host/Host.h"
 #include "host/audio/SpeakerSynth.h"
 #include "host/sdl/SteadyClock.h"
+#include "host/sdl/StreamTimeline.h"
 
 namespace estirpe::host::sdl {
 
@@ -20,9 +21,6 @@ class SdlAudio {
  public:
   static constexpr int kRate = 48000;
   static constexpr int kBufferSamples = 512;
-  static constexpr int kLatencyMs = 40;
-  // Past this much apart, the device's clock and the host's are brought together again.
-  static constexpr int kDriftMs = 50;
 
   // Opens the default output device. If there is none the sound is dropped, and one line on
   // stderr says so.
@@ -45,8 +43,7 @@ class SdlAudio {
 
   std::mutex mutex_;  // guards what follows, shared with the device's thread
   std::unique_ptr<audio::SpeakerSynth> synth_;
-  std::int64_t position_ = 0;  // next sample of the stream to render
-  bool anchored_ = false;
+  std::unique_ptr<StreamTimeline> timeline_;
 };
 
 }  // namespace estirpe::host::sdl

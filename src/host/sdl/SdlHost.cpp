@@ -32,7 +32,9 @@ int InitialScale(const SdlOptions& options) {
   return WindowScaleFor(usable.w * 9 / 10, usable.h * 9 / 10);
 }
 
-SDL_Rect ToSdl(const Rect& r) { return SDL_Rect{r.x, r.y, r.w, r.h}; }
+SDL_Rect ToSdl(const Rect& r) {
+  return SDL_Rect{r.x, r.y, r.w, r.h};
+}
 
 bool IsEnter(SDL_Scancode code) {
   return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
@@ -216,7 +218,9 @@ SdlHost::SdlHost(const SdlOptions& options) : impl_(std::make_unique<Impl>(optio
 
 SdlHost::~SdlHost() = default;
 
-Cycles SdlHost::Now() { return impl_->clock.Now(); }
+Cycles SdlHost::Now() {
+  return impl_->clock.Now();
+}
 
 std::optional<Event> SdlHost::PollEvent() {
   impl_->Pump();
@@ -281,6 +285,8 @@ Frame SdlHost::Capture() {
   return frame;
 }
 
-bool SdlHost::HasAudio() const { return impl_->sound && impl_->sound->IsOpen(); }
+bool SdlHost::HasAudio() const {
+  return impl_->sound && impl_->sound->IsOpen();
+}
 
 }  // namespace estirpe::host::sdl
