@@ -1,5 +1,6 @@
 #include "shell/Program.h"
 
+#include "game/Game.h"
 #include "shell/Routines.h"
 
 namespace estirpe::shell {
@@ -36,7 +37,7 @@ Screen Enter(Program& program, Screen screen) {
     case Screen::kEnd:
       return ScreenToCome(program);
     case Screen::kGame:
-      return GameToCome(program);
+      return game::NewGame(program);
     case Screen::kQuit:
       break;
   }

@@ -17,7 +17,5 @@ void WaitMusicDrained(Program& program);
 
 // Screens still to come: they wait until every key is released and go back to the menu.
 Screen ScreenToCome(Program& program);
-// Until the game is built: the playfield, until a key is typed.
-Screen GameToCome(Program& program);
 
 }  // namespace estirpe::shell

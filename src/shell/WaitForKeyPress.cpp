@@ -1,5 +1,4 @@
 #include "graphics/BankMap.h"
-#include "graphics/ShowScreenFile.h"
 #include "input/Teclado.h"
 #include "shell/Routines.h"
 
@@ -19,15 +18,6 @@ void WaitForKeyPress(Program& program) {
   while (machine.ReadKey().empty()) {
   }
   input::TECLADO(machine, input::kInstallHandler);
-}
-
-Screen GameToCome(Program& program) {
-  program.shell.screenName = "T1";
-  graphics::ShowScreenFile(program.machine, program.shell.screenName);
-  program.machine.WriteColorSelect(
-      static_cast<std::uint8_t>(program.machine.ReadColorSelect() | 0x3E));
-  WaitForKeyPress(program);
-  return Screen::kMenu;
 }
 
 Screen ScreenToCome(Program& program) {

@@ -4,23 +4,46 @@
 
 #include <SDL.h>
 
+#if defined(__unix__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace estirpe::host::sdl {
 
+namespace {
+
+// Sound libraries print their own complaints about a missing card, several lines of them;
+// while the device is being opened they are hushed, and one line of ours says it instead.
+class QuietStderr {
+ public:
+#if defined(__unix__)
+  QuietStderr() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+#else
+  QuietStderr() = default;
+#endif
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  [[maybe_unused]] int saved_ = -1;
+};
+
+}  // namespace
+
 SdlAudio::SdlAudio(const SteadyClock& clock) : clock_(clock) {
-  subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-  if (subsystem_) {
-    SDL_AudioSpec want{};
-    want.freq = kRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = 1;
-    want.samples = kBufferSamples;
-    want.callback = &SdlAudio::Callback;
-    want.userdata = this;
-    SDL_AudioSpec have{};
-    device_ =
-        SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-    if (device_ != 0) rate_ = have.freq;
+  {
+    const QuietStderr quiet;
+    Open();
   }
   if (device_ == 0) {
     std::cerr << "estirpe: no audio device (" << SDL_GetError() << "); playing without sound\n";
@@ -30,6 +53,22 @@ SdlAudio::SdlAudio(const SteadyClock& clock) : clock_(clock) {
   synth_ = std::make_unique<audio::SpeakerSynth>(rate_);
   timeline_ = std::make_unique<StreamTimeline>(rate_);
   SDL_PauseAudioDevice(device_, 0);
+}
+
+void SdlAudio::Open() {
+  subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!subsystem_) return;
+  SDL_AudioSpec want{};
+  want.freq = kRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = kBufferSamples;
+  want.callback = &SdlAudio::Callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+  if (device_ != 0) rate_ = have.freq;
 }
 
 SdlAudio::~SdlAudio() {

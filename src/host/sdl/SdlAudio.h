@@ -33,6 +33,7 @@ class SdlAudio {
   void Queue(const SpeakerEntry& entry);
 
  private:
+  void Open();
   static void SDLCALL Callback(void* self, Uint8* stream, int bytes);
   void Fill(std::span<float> out);
 
