@@ -23,8 +23,8 @@ void DrawPlayer(shell::Program& program, std::int16_t row, std::int16_t col, std
   if (frame < 3) {
     DrawXor(program, row, col, kPlayerWalk.lines, kPlayerWalk.words, sprite);
   } else {
-    DrawXor(program, static_cast<std::int16_t>(row - 2), col, kPlayerBlow.lines,
-            kPlayerBlow.words, sprite);
+    DrawXor(program, static_cast<std::int16_t>(row - 2), col, kPlayerBlow.lines, kPlayerBlow.words,
+            sprite);
   }
 }
 

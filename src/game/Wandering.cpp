@@ -14,8 +14,12 @@ constexpr std::int16_t kRightCol = 67;
 std::int16_t Draw(shell::Program& program, double scale, int plus) {
   return static_cast<std::int16_t>(std::floor(scale * program.machine.Rnd()) + plus);
 }
-std::int16_t TurningStep(shell::Program& program) { return Draw(program, 5, -2); }
-std::int16_t DownwardStep(shell::Program& program) { return Draw(program, 4, 1); }
+std::int16_t TurningStep(shell::Program& program) {
+  return Draw(program, 5, -2);
+}
+std::int16_t DownwardStep(shell::Program& program) {
+  return Draw(program, 4, 1);
+}
 std::int16_t UpwardStep(shell::Program& program) {
   return static_cast<std::int16_t>(-Draw(program, 4, 1));
 }
