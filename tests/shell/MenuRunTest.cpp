@@ -86,9 +86,10 @@ TEST_F(MenuRunTest, KeysTypedBeforeStartUpAreThrownAway) {
 }
 
 TEST_F(MenuRunTest, TheTuneStartsAfreshAtEveryEntryIntoTheMenu) {
-  // Into the record table (a screen still to come) and back, twice, mid-tune.
+  // Into the record table and back with a typed key, twice, mid-tune.
   ProgramRun run(data.Directory(),
-                 "wait 90\ndown 5\nwait 12\nup 5\nwait 60\ndown 5\nwait 12\nup 5\nwait 60\n");
+                 "wait 90\ndown 5\nwait 12\nup 5\nwait 5\ntype x\nwait 60\n"
+                 "down 5\nwait 12\nup 5\nwait 5\ntype x\nwait 60\n");
   ASSERT_FALSE(run.sounds.empty());
   EXPECT_TRUE(IsFirstNote(run.sounds.front()));
   int entries = 0;
@@ -121,9 +122,18 @@ TEST_F(MenuRunTest, StartingAGameWaitsForTheMusicToDrain) {
   ProgramRun run(data.Directory(), "wait 33\ndown 2\nwait 20\nup 2\nwait 40\n");
   EXPECT_EQ(run.program->screen, Screen::kGame);
   EXPECT_EQ(run.machine->Video().Memory()[0], 0x0F);  // the playfield
-  // The click of the pass that saw the key is the last entry queued by the menu.
-  ASSERT_FALSE(run.sounds.empty());
-  EXPECT_TRUE(IsClick(run.sounds.back()));
+  // The click of the pass that saw the key is the menu's last sound: no note follows it.
+  const auto lastClick = std::find_if(run.sounds.rbegin(), run.sounds.rend(), IsClick);
+  ASSERT_NE(lastClick, run.sounds.rend());
+  EXPECT_TRUE(std::none_of(run.sounds.rbegin(), lastClick, [](const host::SpeakerEntry& entry) {
+    return entry.silentSteps > 0;  // music notes end with a silent part; the game's tones do not
+  }));
+  // No music note was still waiting when the game began: the last one started before it.
+  const auto lastNote =
+      std::find_if(lastClick, run.sounds.rend(),
+                   [](const host::SpeakerEntry& entry) { return entry.silentSteps > 0; });
+  ASSERT_NE(lastNote, run.sounds.rend());
+  EXPECT_LE(lastNote->startStep, lastClick->startStep);
 }
 
 }  // namespace
