@@ -59,9 +59,12 @@ void Keyboard::OnText(const host::TextEvent& text) {
   if (vector_ != kBiosKeyboardHandler) return;
   if (lastWasKeypadCode_ && !buffer_.empty()) buffer_.pop_back();
   lastWasKeypadCode_ = false;
-  for (const char c : Utf8ToCp437(text.utf8)) {
-    if (static_cast<unsigned char>(c) >= 0x20) Push(std::string(1, c));
+  // Control characters type nothing; the keys that have a meaning send their own codes.
+  std::string printable;
+  for (const char c : text.utf8) {
+    if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) printable += c;
   }
+  for (const char c : Utf8ToCp437(printable)) Push(std::string(1, c));
 }
 
 bool Keyboard::Push(std::string stroke) {

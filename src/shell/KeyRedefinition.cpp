@@ -55,7 +55,7 @@ std::uint8_t PollForKey(Program& program, int action) {
     if (key == kEscKey) {
       video.SetTextForeground(kLightGreen);
       video.Locate(kMessageRow, 4);
-      video.Print("\xAD\xAD\xAD" "TECLA RESERVADA !!!. (ESC=FIN)");
+      video.Print("\xAD\xAD\xADTECLA RESERVADA !!!. (ESC=FIN)");  // three inverted "!"
       machine.Tone(400, 1);
       machine.Delay(1);
       video.Locate(kMessageRow, 1);

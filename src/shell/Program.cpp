@@ -1,5 +1,6 @@
 #include "shell/Program.h"
 
+#include "game/EndOfGame.h"
 #include "game/Game.h"
 #include "shell/Routines.h"
 
@@ -32,10 +33,13 @@ Screen Enter(Program& program, Screen screen) {
     case Screen::kMenu:
       return MainMenu(program);
     case Screen::kRedefine:
+      return KeyRedefinition(program);
     case Screen::kInstructions:
+      return Instructions(program);
     case Screen::kRecords:
+      return RecordTableScreen(program);
     case Screen::kEnd:
-      return ScreenToCome(program);
+      return game::EndOfGame(program);
     case Screen::kGame:
       return game::NewGame(program);
     case Screen::kQuit:

@@ -1,6 +1,8 @@
 #pragma once
 // The shell's routines. They talk through the program's state, as the game's routines do.
 
+#include <string_view>
+
 #include "shell/Program.h"
 
 namespace estirpe::shell {
@@ -15,7 +17,12 @@ void MusicRestart(Program& program);
 void MusicRefill(Program& program);
 void WaitMusicDrained(Program& program);
 
-// Screens still to come: they wait until every key is released and go back to the menu.
-Screen ScreenToCome(Program& program);
+Screen KeyRedefinition(Program& program);
+Screen Instructions(Program& program);
+// The column where an instruction line starts, so that it stands centred on the screen.
+int InstructionColumn(std::string_view line);
+Screen RecordTableScreen(Program& program);
+// Carries the game's score and player's name into the record table, best first.
+void InsertRecord(Program& program);
 
 }  // namespace estirpe::shell

@@ -20,12 +20,4 @@ void WaitForKeyPress(Program& program) {
   input::TECLADO(machine, input::kInstallHandler);
 }
 
-Screen ScreenToCome(Program& program) {
-  platform::Machine& machine = program.machine;
-  do {
-    input::TECLADO(machine, input::kFirstHeldKey);
-  } while (machine.Bank()[graphics::kFirstHeldKey] != kNoKey);
-  return Screen::kMenu;
-}
-
 }  // namespace estirpe::shell

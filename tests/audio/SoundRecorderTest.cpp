@@ -117,14 +117,14 @@ TEST_F(SoundRecorderFiles, WavHoldsTheNoteThenTheRest) {
   EXPECT_EQ(wav.dataSize, 2 * expected);
   EXPECT_EQ(wav.riffSize, 36 + 2 * expected);
 
-  const std::size_t noteEnd = static_cast<std::size_t>(SpeakerSynth(44100).SampleAtStep(82));
-  int notePeak = 0;
-  int restPeak = 0;
-  for (std::size_t i = 0; i < wav.samples.size(); ++i) {
-    const int v = std::abs(int{wav.samples[i]});
-    (i < noteEnd ? notePeak : restPeak) = std::max(i < noteEnd ? notePeak : restPeak, v);
-    if (i == noteEnd + 1000) restPeak = 0;  // the tail of the note has died by here
-  }
+  const auto noteEnd = static_cast<std::size_t>(SpeakerSynth(44100).SampleAtStep(82));
+  const auto peak = [&](std::size_t from, std::size_t to) {
+    int most = 0;
+    for (std::size_t i = from; i < to; ++i) most = std::max(most, std::abs(int{wav.samples[i]}));
+    return most;
+  };
+  const int notePeak = peak(0, noteEnd);
+  const int restPeak = peak(noteEnd + 1000, wav.samples.size());  // after the note's tail
   EXPECT_GT(notePeak, 6000);
   EXPECT_LT(notePeak, 16000);
   EXPECT_LT(restPeak, 40);

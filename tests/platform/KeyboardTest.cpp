@@ -36,11 +36,12 @@ TEST(Keyboard, TheBiosTypesCharactersAndCodesAndLeavesTheTableAlone) {
   Keyboard keyboard(bank);
   for (const host::Event& event :
        {Down(30), Text("a"), Down(42) /* Shift alone */, Down(39), Text("ñ"), Down(1), Down(28),
-        Down(59), Down(72), Down(73) /* keypad 9 with Num Lock */, Text("9")}) {
+        Down(59), Down(72), Down(73) /* keypad 9 with Num Lock */, Text("9"), Text("\x07\x7F"),
+        Text("€")}) {
     keyboard.Deliver(event);
   }
   const std::string expected[] = {
-      "a", "\xA4", "\x1B", "\x0D", std::string{'\0', 59}, std::string{'\0', 72}, "9"};
+      "a", "\xA4", "\x1B", "\x0D", std::string{'\0', 59}, std::string{'\0', 72}, "9", "?"};
   for (const std::string& stroke : expected) EXPECT_EQ(keyboard.ReadBuffer(), stroke);
   EXPECT_TRUE(keyboard.BufferEmpty());
   EXPECT_EQ(bank[0xFF00 + 30], 0);

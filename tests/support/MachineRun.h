@@ -51,7 +51,7 @@ inline std::string RowText(const platform::Video& video, int row) {
   return platform::Utf8ToCp437(line);
 }
 
-// The text at a row and column, as many cells as `expected` has.
+// `length` cells of a row from a column on, as code page 437.
 inline std::string TextAt(const platform::Video& video, int row, int column, std::size_t length) {
   return RowText(video, row).substr(static_cast<std::size_t>(column - 1), length);
 }

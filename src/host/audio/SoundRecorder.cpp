@@ -30,7 +30,7 @@ void SoundRecorder::WriteWav(const std::filesystem::path& path, std::int64_t end
 
 void SoundRecorder::WriteSoundLog(std::ostream& out, std::int64_t endStep) const {
   for (const SpeakerEntry& entry : entries_) {
-    if (entry.startStep > endStep) break;
+    if (entry.startStep > endStep) continue;
     out << entry.startStep << ' ';
     if (entry.frequency == 0.0) {
       out << '0';

@@ -47,6 +47,9 @@ SdlAudio::SdlAudio(const SteadyClock& clock) : clock_(clock) {
   }
   if (device_ == 0) {
     std::cerr << "estirpe: no audio device (" << SDL_GetError() << "); playing without sound\n";
+    // Nothing will be played, so the audio threads need not stay.
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    subsystem_ = false;
     return;
   }
   // The device starts paused, so nothing calls back before the synth exists.
