@@ -50,7 +50,9 @@ host::Frame Machine::Snapshot() {
 void Machine::Present() {
   const bool blink = BlinkVisible();
   const bool changed = video_.Memory().TakeChanged();
-  if (!changed && presentedOnce_ && (blink == presentedBlink_ || !video_.IsText())) return;
+  if (!changed && presentedOnce_ && (blink == presentedBlink_ || !video_.HasBlinkingText())) {
+    return;
+  }
   presentedOnce_ = true;
   presentedBlink_ = blink;
   host_.Present(Render(video_, blink));
@@ -63,11 +65,17 @@ bool Machine::Sync() {
     keyboard_.Deliver(*event);
     anyKey = true;
   }
+  if (anyKey) lastActivity_ = host_.Now();
   return anyKey;
 }
 
+void Machine::Idle() {
+  const host::Cycles now = host_.Now();
+  SleepUntil(now + (now - lastActivity_ < kQuietAfterCycles ? kIdleCycles : kQuietIdleCycles));
+}
+
 void Machine::Poll() {
-  if (!Sync()) SleepUntil(host_.Now() + kIdleCycles);
+  if (!Sync()) Idle();
 }
 
 void Machine::Delay(double seconds) {
@@ -84,6 +92,7 @@ void Machine::WaitFor(host::Cycles deadline) {
     SleepUntil(deadline);
     Sync();
   }
+  lastActivity_ = host_.Now();
 }
 
 void Machine::QueueEntry(double frequency, std::int32_t soundSteps, std::int32_t silentSteps) {
@@ -121,7 +130,7 @@ int Machine::QueuedNotes() {
 std::string Machine::ReadKey() {
   Sync();
   if (keyboard_.BufferEmpty()) {
-    SleepUntil(host_.Now() + kIdleCycles);
+    Idle();
     return {};
   }
   return keyboard_.ReadBuffer();

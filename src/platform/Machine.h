@@ -28,8 +28,12 @@ struct MachineOptions {
 class Machine {
  public:
   static constexpr double kTicksPerSecond = 18.20648193359375;
-  // How long a poll that found nothing new sleeps: about a millisecond.
+  // How long a poll that found nothing new sleeps: about a millisecond while things happen,
+  // longer once nothing has happened for a while (a key arriving still ends the sleep at once),
+  // so that a screen waiting for the player costs next to nothing.
   static constexpr host::Cycles kIdleCycles = host::kTimerHz / 1000;
+  static constexpr host::Cycles kQuietIdleCycles = host::kTimerHz / 60;
+  static constexpr host::Cycles kQuietAfterCycles = host::kTimerHz / 10;
 
   Machine(host::Host& host, MachineOptions options);
 
@@ -73,6 +77,8 @@ class Machine {
 
  private:
   void Present();
+  // Sleeps as long as a poll that found nothing new should.
+  void Idle();
   std::int64_t BlinkPhase();
   // Sleeps in the host until `deadline`, or until an event or a turn of the blink.
   void SleepUntil(host::Cycles deadline);
@@ -88,6 +94,7 @@ class Machine {
   Speaker speaker_;
   MusicState music_;
   platform::Random random_;
+  host::Cycles lastActivity_ = 0;  // when a key last came in or a timed wait ended
   bool presentedBlink_ = true;
   bool presentedOnce_ = false;
 };

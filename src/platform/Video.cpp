@@ -202,4 +202,12 @@ std::uint8_t Video::AttributeAt(int row, int column) const {
   return memory_[static_cast<std::uint16_t>(((row - 1) * Columns() + (column - 1)) * 2 + 1)];
 }
 
+bool Video::HasBlinkingText() const {
+  if (!IsText()) return false;
+  for (int cell = 0; cell < kRows * Columns(); ++cell) {
+    if ((memory_[static_cast<std::uint16_t>(cell * 2 + 1)] & 0x80) != 0) return true;
+  }
+  return false;
+}
+
 }  // namespace estirpe::platform

@@ -64,6 +64,8 @@ class Video {
   // The character and attribute of a text cell (row and column from 1).
   std::uint8_t CharAt(int row, int column) const;
   std::uint8_t AttributeAt(int row, int column) const;
+  // Whether any cell of the text screen blinks; the picture then changes with the blink.
+  bool HasBlinkingText() const;
 
  private:
   void Reset(VideoMode mode);

@@ -39,7 +39,7 @@ TEST(Delay, NegativeIsAnIllegalFunctionCall) {
   }
 }
 
-TEST(Poll, SleepsAboutAMillisecondWhenNothingCameIn) {
+TEST(Poll, SleepsAMillisecondWhileThingsHappenAndLongerOnceAllIsQuiet) {
   FakeHost host;
   Machine machine(host, {});
   machine.Poll();
@@ -47,6 +47,18 @@ TEST(Poll, SleepsAboutAMillisecondWhenNothingCameIn) {
   host.Key(host.Now(), 30, true);
   machine.Poll();  // an event came in: no sleep
   EXPECT_EQ(host.Now(), Machine::kIdleCycles);
+  const host::Cycles keyAt = host.Now();
+  while (host.Now() - keyAt < Machine::kQuietAfterCycles) machine.Poll();
+  const host::Cycles quietFrom = host.Now();
+  machine.Poll();
+  EXPECT_EQ(host.Now() - quietFrom, Machine::kQuietIdleCycles);
+  host.Key(host.Now() + 100, 30, false);  // a key ends the long sleep when it comes
+  machine.Poll();
+  EXPECT_EQ(host.Now() - quietFrom, Machine::kQuietIdleCycles + 100);
+  machine.Poll();
+  const host::Cycles afterKey = host.Now();
+  machine.Poll();
+  EXPECT_EQ(host.Now() - afterKey, Machine::kIdleCycles);
 }
 
 TEST(Present, OnlyWhenThePictureChangesOrTheBlinkTurns) {
@@ -58,20 +70,28 @@ TEST(Present, OnlyWhenThePictureChangesOrTheBlinkTurns) {
   machine.Video().Print("A");
   machine.Sync();
   EXPECT_EQ(host.presents, 2);
-  host.SetNow(host::kTimerHz / 2);  // past the first half of the blink cycle
+  host.SetNow(host::kTimerHz / 2);  // past the first half of the blink cycle: nothing blinks
   machine.Sync();
-  EXPECT_EQ(host.presents, 3);
-  machine.Video().SetGraphicsMode();
+  EXPECT_EQ(host.presents, 2);
+  machine.Video().SetTextForeground(28);
+  machine.Video().Print("?");
   machine.Sync();
-  host.SetNow(host::kTimerHz);  // the blink does not matter on the graphics screen
+  host.SetNow(host::kTimerHz * 3 / 4);  // the next turn of the blink changes the picture
   machine.Sync();
   EXPECT_EQ(host.presents, 4);
+  machine.Video().SetGraphicsMode();
+  machine.Sync();
+  host.SetNow(host::kTimerHz * 3 / 2);  // the blink does not matter on the graphics screen
+  machine.Sync();
+  EXPECT_EQ(host.presents, 5);
 }
 
 TEST(Present, BlinkingTextGoesOnBlinkingThroughALongDelay) {
   FakeHost host;
   Machine machine(host, {});
   machine.Video().SetTextMode(40);
+  machine.Video().SetTextForeground(28);
+  machine.Video().Print("?");
   machine.Delay(2.0);  // 2 s hold 7 turns of the blink, one every 16 frames at 59.92 Hz
   EXPECT_EQ(host.presents, 1 + 7);
 }
