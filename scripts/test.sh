@@ -1,8 +1,18 @@
 #!/bin/sh
-# Builds everything with warnings as errors and runs every test.
+# Builds everything with warnings as errors and runs every test; then again with
+# AddressSanitizer and UndefinedBehaviorSanitizer, where the soak plays fewer frames.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+jobs="$(nproc)"
+
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DESTIRPE_WERROR=ON >/dev/null
-cmake --build build-test --parallel "$(nproc)"
-ctest --test-dir build-test --output-on-failure --parallel "$(nproc)"
+cmake --build build-test --parallel "$jobs"
+ctest --test-dir build-test --output-on-failure --parallel "$jobs"
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DESTIRPE_WERROR=ON \
+  -DESTIRPE_SANITIZE=ON -DESTIRPE_SOAK_FRAMES=4000 >/dev/null
+cmake --build build-sanitize --parallel "$jobs"
+ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"

@@ -65,6 +65,9 @@ class Host {
   virtual void WaitUntil(Cycles deadline) = 0;
   // A new picture to show; called only when the picture has changed.
   virtual void Present(const Frame& frame) = 0;
+  // Whether this host shows pictures at all; one that does not is never sent any, so that
+  // nothing is drawn for nobody.
+  virtual bool ShowsFrames() const { return true; }
   // An entry has been queued on the speaker. Entries come in order of their start.
   virtual void Sound(const SpeakerEntry& entry) = 0;
 };

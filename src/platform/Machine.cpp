@@ -48,6 +48,7 @@ host::Frame Machine::Snapshot() {
 }
 
 void Machine::Present() {
+  if (!host_.ShowsFrames()) return;
   const bool blink = BlinkVisible();
   const bool changed = video_.Memory().TakeChanged();
   if (!changed && presentedOnce_ && (blink == presentedBlink_ || !video_.HasBlinkingText())) {

@@ -29,10 +29,11 @@ class Machine {
  public:
   static constexpr double kTicksPerSecond = 18.20648193359375;
   // How long a poll that found nothing new sleeps: about a millisecond while things happen,
-  // longer once nothing has happened for a while (a key arriving still ends the sleep at once),
-  // so that a screen waiting for the player costs next to nothing.
+  // longer once nothing has happened for a while (a key arriving still ends the sleep at once,
+  // and a turn of the blink too), so that a screen waiting for the player costs next to
+  // nothing: a tenth of a second keeps a waiting screen well under 1% of a core.
   static constexpr host::Cycles kIdleCycles = host::kTimerHz / 1000;
-  static constexpr host::Cycles kQuietIdleCycles = host::kTimerHz / 60;
+  static constexpr host::Cycles kQuietIdleCycles = host::kTimerHz / 10;
   static constexpr host::Cycles kQuietAfterCycles = host::kTimerHz / 10;
 
   Machine(host::Host& host, MachineOptions options);

@@ -4,59 +4,20 @@
 
 #include <random>
 
-#include "game/Images.h"
-#include "graphics/BankMap.h"
-#include "graphics/Blitter.h"
-#include "graphics/Putscr.h"
+#include "support/GameChecks.h"
 #include "support/GameFixture.h"
 
 namespace estirpe::game {
 namespace {
 
 class ScreenInvariantTest : public testing::GameFixture,
-                            public ::testing::WithParamInterface<std::uint64_t> {
- protected:
-  // The screen with every present object erased, as its recorded place and image say.
-  platform::VideoMemory Erased() {
-    platform::VideoMemory video = machine.Video().Memory();
-    const platform::Memory& bank = machine.Bank();
-    const auto erase = [&](std::int16_t row, std::int16_t col, Image image, std::int16_t src) {
-      graphics::WINXOR(bank, video, row, col, image.lines, image.words, src);
-    };
-    if (g.playerOldFrame < 3) {
-      erase(g.playerOldRow, g.playerOldCol, kPlayerWalk, g.playerOldSprite);
-    } else {
-      erase(static_cast<std::int16_t>(g.playerOldRow - 2), g.playerOldCol, kPlayerBlow,
-            g.playerOldSprite);
-    }
-    if (g.carrying == 1) erase(g.carriedRow, g.carriedCol, kCarriedRight, g.carriedSprite);
-    if (g.leaverRow != 0) erase(g.leaverRow, g.leaverCol, kLeavingChild, kLeavingChild.offset);
-    if (g.womanRow != 0) {
-      erase(g.womanRow, g.womanCol, kWoman,
-            static_cast<std::int16_t>(kWoman.offset +
-                                      kWomanImageBytes * (g.womanDir + g.womanFrame)));
-    }
-    if (g.bigBeastRow != 0) {
-      const Image image = g.bigBeastDir == 0 ? kBigBeastRight : kBigBeastLeft;
-      erase(g.bigBeastRow, g.bigBeastCol, image, image.offset);
-    }
-    if (g.smallBeastRow != 0)
-      erase(g.smallBeastRow, g.smallBeastCol, kSmallBeast, kSmallBeast.offset);
-    if (g.foodItemRow != 0) erase(g.foodItemRow, g.foodItemCol, kFoodItem, kFoodItem.offset);
-    return video;
-  }
-  std::string ExpectedStatus() const {
-    return "MUJERES:" + TwoDigits(g.women) + " HIJOS:" + TwoDigits(g.children) +
-           " COMIDA:" + TwoDigits(g.food) + " VIDA:" + TwoDigits(g.lives);
-  }
-};
+                            public ::testing::WithParamInterface<std::uint64_t> {};
 
 TEST_P(ScreenInvariantTest, ErasingEveryObjectLeavesThePlayfieldAndTheStatusLine) {
   std::mt19937_64 random(GetParam());
   Randoms({});
   machine.Random() = platform::Random(GetParam());
-  platform::VideoMemory playfield;
-  graphics::PUTSCR(machine.Bank(), playfield, graphics::kPictureArea);
+  testing::ScreenInvariant invariant(testing::Playfield(machine.Bank()));
   const std::size_t keys[] = {shell::kKeyUp, shell::kKeyDown, shell::kKeyLeft, shell::kKeyRight,
                               shell::kKeyFire};
   int games = 1;
@@ -84,15 +45,7 @@ TEST_P(ScreenInvariantTest, ErasingEveryObjectLeavesThePlayfieldAndTheStatusLine
       ++games;
       continue;
     }
-    const platform::VideoMemory erased = Erased();
-    for (int line = 0; line < 192; ++line) {
-      const int start = 0x2000 * (line % 2) + 80 * (line / 2);
-      for (int x = 0; x < 80; ++x) {
-        const auto at = static_cast<std::uint16_t>(start + x);
-        ASSERT_EQ(erased[at], playfield[at]) << "frame " << frame << " line " << line << " x " << x;
-      }
-    }
-    ASSERT_EQ(StatusRow(), ExpectedStatus()) << "frame " << frame;
+    ASSERT_EQ(invariant.Fault(program), "") << "frame " << frame;
   }
   RecordProperty("games", games);
 }

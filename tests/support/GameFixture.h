@@ -11,10 +11,10 @@
 #include "game/Game.h"
 #include "game/GameState.h"
 #include "platform/Machine.h"
-#include "platform/ScreenText.h"
 #include "shell/Program.h"
 #include "shell/Routines.h"
 #include "support/FakeHost.h"
+#include "support/GameChecks.h"
 
 namespace estirpe::testing {
 
@@ -45,10 +45,7 @@ class GameFixture : public ::testing::Test {
     }
     return std::nullopt;
   }
-  std::string StatusRow() {
-    const std::string text = platform::ScreenText(machine.Video());
-    return text.substr(24 * 41, 37);
-  }
+  std::string StatusRow() { return StatusRowText(machine.Video()); }
 
   FakeHost host;
   platform::Machine machine;

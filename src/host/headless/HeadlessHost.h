@@ -27,6 +27,8 @@ class HeadlessHost : public Host {
   std::optional<Event> PollEvent() override;
   void WaitUntil(Cycles deadline) override;
   void Present(const Frame&) override {}
+  // Pictures are taken by the script's shots, from the machine itself.
+  bool ShowsFrames() const override { return false; }
   void Sound(const SpeakerEntry& entry) override {
     if (sound_) sound_(entry);
   }

@@ -1,0 +1,71 @@
+#!/bin/sh
+# CPU of the SDL program in each of its waits, and its peak memory, over several runs: the menu
+# with its music, the instructions, the key redefinition, a game, its pause, the end of the game
+# and the record table, SECONDS in each (the game only as long as it lasts untouched). Keys come
+# from xdotool, so it needs a display:
+#   xvfb-run -a bench/wait-cpu.sh BUILD_DIR [RUNS] [SECONDS]
+# Prints each state's CPU as a share of one core in every run, and the median.
+set -eu
+build=${1:-build}
+runs=${2:-3}
+seconds=${3:-10}
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"  # a sound device that takes the samples
+ticks=$(getconf CLK_TCK)
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+
+cpu() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+# CPU over the next $1 seconds, in per mille of one core.
+measure() {
+  before=$(cpu)
+  sleep "$2"
+  after=$(cpu)
+  echo "$1 $(( (after - before) * 1000 / ticks / $2 ))" >>"$results"
+}
+# The menu reads its keys once per music string: hold them that long.
+hold() { xdotool keydown "$1"; sleep "${2:-0.8}"; xdotool keyup "$1"; }
+
+run=1
+while [ "$run" -le "$runs" ]; do
+  "$build/estirpe" --scale 2 &
+  pid=$!
+  window=$(xdotool search --sync --pid "$pid" --name Estirpe | head -n 1)
+  xdotool windowfocus --sync "$window"
+  sleep 2
+  measure menu-with-music "$seconds"
+  hold 3; sleep 1
+  measure instructions "$seconds"
+  hold space 0.2; sleep 1
+  hold 2; sleep 1.5
+  measure key-redefinition "$seconds"
+  for key in q a o p space; do hold "$key" 0.3; sleep 0.3; done
+  sleep 3
+  hold 1; sleep 1.5
+  measure game 4
+  hold F1 0.3; sleep 1
+  measure pause "$seconds"
+  hold space 0.2; sleep 5
+  measure end-of-game "$seconds"
+  hold space 0.2; sleep 1
+  hold 4; sleep 1
+  measure record-table "$seconds"
+  echo "peak-memory-kb $(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")" >>"$results"
+  hold space 0.2; sleep 1
+  hold 5
+  wait "$pid" || true
+  run=$((run + 1))
+done
+
+# Each state in the order measured: every run's figure and the median.
+awk '
+  { if (!($1 in n)) order[++states] = $1; v[$1, ++n[$1]] = $2 }
+  END {
+    for (s = 1; s <= states; ++s) {
+      k = order[s]; line = ""
+      for (i = 1; i <= n[k]; ++i) { a[i] = v[k, i]; line = line " " v[k, i] }
+      for (i = 1; i <= n[k]; ++i) for (j = i + 1; j <= n[k]; ++j) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+      m = a[int((n[k] + 1) / 2)]
+      if (k ~ /memory/) printf "%-18s median %6.1f MB   runs (KB):%s\n", k, m / 1024, line
+      else printf "%-18s median %5.1f%% of a core   runs (per mille):%s\n", k, m / 10, line
+    }
+  }' "$results"

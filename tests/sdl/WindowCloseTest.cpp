@@ -1,0 +1,192 @@
+// Closing the window ends the program from any wait, promptly: the program runs on the SDL
+// back-end (dummy video and audio drivers), keys put it into one kind of wait, and another
+// thread closes the window as the player would.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/EndOfGame.h"
+#include "host/sdl/SdlHost.h"
+#include "platform/Keyboard.h"
+#include "platform/Machine.h"
+#include "platform/ScreenText.h"
+#include "shell/Program.h"
+#include "shell/Routines.h"
+
+namespace estirpe {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kPromptly{200};
+
+struct Press {
+  milliseconds at;  // after the program starts
+  SDL_Scancode key;
+  bool down;
+};
+
+// One kind of wait: how to get the program into it, and how to tell that it was there.
+struct Wait {
+  const char* name;
+  std::function<void(shell::Program&)> run;
+  std::vector<Press> presses;
+  milliseconds closeAt;
+  std::function<bool(shell::Program&)> waiting;
+};
+
+void PushKey(SDL_Scancode code, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.type = event.type;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = code;
+  SDL_PushEvent(&event);
+}
+
+// The menu reads its keys once per music string and the game once per frame: a key is held
+// long enough to be seen.
+std::vector<Press> Hold(milliseconds at, milliseconds held, SDL_Scancode key) {
+  return {{at, key, true}, {at + held, key, false}};
+}
+
+constexpr milliseconds kOneMusicString{800};
+
+bool TypedKeysWanted(const shell::Program& program) {
+  return program.machine.Keyboard().Vector() == platform::kBiosKeyboardHandler;
+}
+
+bool Shows(shell::Program& program, const std::string& text) {
+  return platform::ScreenText(program.machine.Video()).find(text) != std::string::npos;
+}
+
+// Long notes, so that the queue stays full for many seconds.
+void QueueLongTones(platform::Machine& machine, int count) {
+  for (int i = 0; i < count; ++i) machine.Tone(440.0, 100.0);
+}
+
+std::vector<Wait> Waits() {
+  const auto run = [](shell::Program& program) { shell::Run(program); };
+  std::vector<Wait> waits;
+  waits.push_back({"Menu", run, {}, milliseconds(700), [](shell::Program& program) {
+                     return program.screen == shell::Screen::kMenu &&
+                            !program.shell.musicString.empty();
+                   }});
+  waits.push_back({"KeyRedefinition", run, Hold(milliseconds(300), kOneMusicString, SDL_SCANCODE_2),
+                   milliseconds(1500), [](shell::Program& program) {
+                     return program.screen == shell::Screen::kRedefine;
+                   }});
+  waits.push_back({"Instructions", run, Hold(milliseconds(300), kOneMusicString, SDL_SCANCODE_3),
+                   milliseconds(1500), [](shell::Program& program) {
+                     return program.screen == shell::Screen::kInstructions;
+                   }});
+  std::vector<Press> pause = Hold(milliseconds(300), kOneMusicString, SDL_SCANCODE_1);
+  for (const Press& press : Hold(milliseconds(2500), milliseconds(200), SDL_SCANCODE_F1)) {
+    pause.push_back(press);
+  }
+  waits.push_back({"Pause", run, pause, milliseconds(3100), [](shell::Program& program) {
+                     return program.screen == shell::Screen::kGame && TypedKeysWanted(program);
+                   }});
+  waits.push_back({"LineInput",
+                   [](shell::Program& program) {
+                     shell::Startup(program);
+                     program.machine.Video().SetGraphicsMode();
+                     program.game.score = 30000;
+                     game::EndOfGame(program);
+                   },
+                   {},
+                   milliseconds(500),
+                   [](shell::Program& program) {
+                     return TypedKeysWanted(program) && Shows(program, "INTRODUCE TU NOMBRE");
+                   }});
+  waits.push_back({"ToneQueueFull",
+                   [](shell::Program& program) {
+                     QueueLongTones(program.machine, 40);
+                     program.machine.Tone(880.0, 1.0);
+                   },
+                   {},
+                   milliseconds(400),
+                   [](shell::Program& program) { return program.machine.QueuedNotes() >= 30; }});
+  waits.push_back({"MusicString",
+                   [](shell::Program& program) { program.machine.Play("T32O2C1C1C1C1"); },
+                   {},
+                   milliseconds(400),
+                   [](shell::Program& program) { return program.machine.QueuedNotes() > 0; }});
+  waits.push_back({"MusicDrain",
+                   [](shell::Program& program) {
+                     QueueLongTones(program.machine, 5);
+                     shell::WaitMusicDrained(program);
+                   },
+                   {},
+                   milliseconds(400),
+                   [](shell::Program& program) { return program.machine.QueuedNotes() > 0; }});
+  return waits;
+}
+
+void PrintTo(const Wait& wait, std::ostream* out) {
+  *out << wait.name;
+}
+
+class WindowCloseTest : public ::testing::TestWithParam<Wait> {
+ protected:
+  // No display and no sound card in CI; SDL reads these when it starts.
+  WindowCloseTest() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+};
+
+TEST_P(WindowCloseTest, EndsTheProgramWithin200Ms) {
+  const Wait& wait = GetParam();
+  host::sdl::SdlOptions options;
+  options.scale = 1;
+  host::sdl::SdlHost sdl(options);
+  platform::Machine machine(sdl, {ESTIRPE_BUILT_DATA, 1});
+  shell::Program program(machine);
+
+  std::atomic<Clock::time_point> closedAt{Clock::time_point::max()};
+  const Clock::time_point start = Clock::now();
+  std::jthread player([&] {
+    for (const Press& press : wait.presses) {
+      std::this_thread::sleep_until(start + press.at);
+      PushKey(press.key, press.down);
+    }
+    std::this_thread::sleep_until(start + wait.closeAt);
+    closedAt = Clock::now();
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+  });
+  bool closed = false;
+  try {
+    wait.run(program);
+  } catch (const host::WindowClosed&) {
+    closed = true;
+  }
+  const Clock::time_point ended = Clock::now();
+  player.join();
+  ASSERT_TRUE(closed) << "the wait ended before the window was closed";
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(ended - closedAt.load());
+  std::cout << wait.name << ": ended " << took.count() / 1000.0 << " ms after the close\n";
+  EXPECT_LT(took, kPromptly);
+  RecordProperty("microseconds", static_cast<int>(took.count()));
+  EXPECT_TRUE(wait.waiting(program)) << "the program was not in the wait when closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, WindowCloseTest, ::testing::ValuesIn(Waits()),
+                         [](const ::testing::TestParamInfo<Wait>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace estirpe
