@@ -3,7 +3,9 @@
 // frame starts after its tick, and the CPU time the process used. With "quiet", no creature
 // comes onto the field, so no blow or wound holds a frame up and every frame should take
 // exactly one tick.
-//   estirpe_frame_pacing [SECONDS] [quiet]
+//   estirpe_frame_pacing [SECONDS] [quiet] [SCALE]
+// SCALE sets the window's size as a multiple of 320x240, as --scale does; by default the
+// largest that fits the desktop.
 
 #include <sys/resource.h>
 
@@ -21,11 +23,23 @@
 #include "shell/Program.h"
 #include "shell/Routines.h"
 
+namespace {
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace estirpe;
   const double seconds = argc > 1 ? std::atof(argv[1]) : 60.0;
   host::sdl::SdlOptions options;
   options.mute = true;
+  options.scale = argc > 3 ? std::atoi(argv[3]) : 0;
   host::sdl::SdlHost sdl(options);
   platform::Machine machine(sdl, {ESTIRPE_BUILT_DATA, 1});
   shell::Program program(machine);
@@ -36,6 +50,10 @@ int main(int argc, char** argv) {
     machine.Random().Script(std::deque<double>(1'000'000, 0.0));
   }
   game::SetUpGame(program);
+  // The first frame ends on a tick wherever it began; time and CPU count from there, so that
+  // neither the start-up nor a first frame cut short weighs in.
+  game::PlayFrame(program);
+  const double cpuBefore = CpuSeconds();
   std::vector<double> lateness;  // ms after the tick on which the frame starts
   const host::Cycles start = sdl.Now();
   int frames = 0;  // frames that ran to their wait; the last frame of a game ends before it
@@ -51,10 +69,7 @@ int main(int argc, char** argv) {
   const double elapsed = static_cast<double>(sdl.Now() - start) / host::kTimerHz;
   const double tick = 1.0 / platform::Machine::kTicksPerSecond;
   std::sort(lateness.begin() + 1, lateness.end());
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const double cpu = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  const double cpu = CpuSeconds() - cpuBefore;
   std::printf("frames %d in %.3f s: mean period %.4f ms (tick %.4f ms, %+.3f%%)\n", frames, elapsed,
               elapsed / frames * 1000, tick * 1000, (elapsed / frames / tick - 1) * 100);
   std::printf("frame start after its tick: median %.3f ms, 99th percentile %.3f ms, max %.3f ms\n",

@@ -10,17 +10,17 @@ build=${1:-build}
 runs=${2:-3}
 seconds=${3:-10}
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"  # a sound device that takes the samples
-ticks=$(getconf CLK_TCK)
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
 
-cpu() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-# CPU over the next $1 seconds, in per mille of one core.
+# CPU time of all the program's threads so far, in microseconds (the scheduler's own count).
+cpu() { cat /proc/"$pid"/task/*/schedstat | awk '{ ns += $1 } END { printf "%d", ns / 1000 }'; }
+# CPU over the next $2 seconds, in hundredths of a per cent of one core.
 measure() {
   before=$(cpu)
   sleep "$2"
   after=$(cpu)
-  echo "$1 $(( (after - before) * 1000 / ticks / $2 ))" >>"$results"
+  echo "$1 $(( (after - before) / 100 / $2 ))" >>"$results"
 }
 # The menu reads its keys once per music string: hold them that long.
 hold() { xdotool keydown "$1"; sleep "${2:-0.8}"; xdotool keyup "$1"; }
@@ -66,6 +66,6 @@ awk '
       for (i = 1; i <= n[k]; ++i) for (j = i + 1; j <= n[k]; ++j) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
       m = a[int((n[k] + 1) / 2)]
       if (k ~ /memory/) printf "%-18s median %6.1f MB   runs (KB):%s\n", k, m / 1024, line
-      else printf "%-18s median %5.1f%% of a core   runs (per mille):%s\n", k, m / 10, line
+      else printf "%-18s median %5.2f%% of a core   runs (1/100 %%):%s\n", k, m / 100, line
     }
   }' "$results"

@@ -163,25 +163,30 @@ TEST(SpeakerSynth, RestsAndInaudibleTonesAreSilent) {
 }
 
 TEST(SpeakerSynth, StreamingInBlocksMatchesOneRender) {
-  const std::vector<SpeakerEntry> tune = {
-      {0, 264.0, 20, 4}, {24, 330.0, 20, 4}, {48, 0.0, 0, 10}, {58, 3400.0, 12, 0}};
-  const auto whole = Render(tune, 0.2);
+  // A short tune, and notes after silences long enough for the sound to come to rest.
+  const std::vector<std::vector<SpeakerEntry>> tunes = {
+      {{0, 264.0, 20, 4}, {24, 330.0, 20, 4}, {48, 0.0, 0, 10}, {58, 3400.0, 12, 0}},
+      {{1500, 264.0, 20, 0}, {3200, 880.0, 30, 0}}};
+  for (const auto& tune : tunes) {
+    const auto whole = Render(tune, StepsToSeconds(double(tune.back().startStep) + 120));
 
-  // Each entry arrives only just before it starts, as from a live queue.
-  SpeakerSynth synth(kRate);
-  std::vector<float> streamed;
-  std::size_t next = 0;
-  const std::size_t blocks[] = {1, 37, 512, 1000, 7};
-  for (std::size_t b = 0; streamed.size() < whole.size(); ++b) {
-    const auto position = static_cast<std::int64_t>(streamed.size());
-    while (next < tune.size() && synth.SampleAtStep(tune[next].startStep) < position + 1024) {
-      synth.Add(tune[next++]);
+    // Each entry arrives only just before it starts, as from a live queue.
+    SpeakerSynth synth(kRate);
+    std::vector<float> streamed;
+    std::size_t next = 0;
+    const std::size_t blocks[] = {1, 37, 512, 1000, 7};
+    for (std::size_t b = 0; streamed.size() < whole.size(); ++b) {
+      const auto position = static_cast<std::int64_t>(streamed.size());
+      while (next < tune.size() && synth.SampleAtStep(tune[next].startStep) < position + 1024) {
+        synth.Add(tune[next++]);
+      }
+      std::vector<float> block(std::min(blocks[b % std::size(blocks)], whole.size() - position));
+      synth.Render(position, block);
+      streamed.insert(streamed.end(), block.begin(), block.end());
     }
-    std::vector<float> block(std::min(blocks[b % std::size(blocks)], whole.size() - position));
-    synth.Render(position, block);
-    streamed.insert(streamed.end(), block.begin(), block.end());
+    for (std::size_t i = 0; i < whole.size(); ++i) ASSERT_NEAR(streamed[i], whole[i], 1e-6) << i;
+    EXPECT_GT(Peak(streamed, 0, streamed.size()), 0.1);
   }
-  for (std::size_t i = 0; i < whole.size(); ++i) ASSERT_NEAR(streamed[i], whole[i], 1e-6) << i;
 }
 
 TEST(SpeakerSynth, LateEntrySoundsFromNowOnWithoutClick) {

@@ -75,12 +75,26 @@ void SpeakerSynth::Add(const SpeakerEntry& entry) {
 }
 
 void SpeakerSynth::Render(std::int64_t first, std::span<float> out) {
+  if (SilentThrough(first + static_cast<std::int64_t>(out.size()) - 1)) {
+    std::fill(out.begin(), out.end(), 0.0f);
+    return;
+  }
   std::int64_t sample = first;
   for (float& value : out) {
     const Cycles cycle = FloorDiv(sample * kTimerHz, rate_);
     value = static_cast<float>(Next(FrequencyAt(cycle)));
     ++sample;
   }
+}
+
+bool SpeakerSynth::SilentThrough(std::int64_t last) const {
+  // Gate shut and filters at rest give exact zeros for as long as no entry starts; waiting
+  // screens then cost next to nothing.
+  const bool atRest = gate_ == 0.0 && highPassIn_ == 0.0 && highPassOut_ == 0.0 &&
+                      lowPassZ1_ == 0.0 && lowPassZ2_ == 0.0;
+  if (!atRest) return false;
+  return entries_.empty() ||
+         entries_.front().startStep * kCyclesPerStep > FloorDiv(last * kTimerHz, rate_);
 }
 
 double SpeakerSynth::FrequencyAt(Cycles cycle) {

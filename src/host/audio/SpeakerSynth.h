@@ -31,6 +31,9 @@ class SpeakerSynth {
   void Render(std::int64_t first, std::span<float> out);
 
  private:
+  // Whether every sample up to `last` is silence, with nothing to remember: the block can be
+  // filled with zeros without running the filters.
+  bool SilentThrough(std::int64_t last) const;
   // The frequency sounding at `cycle` (0 for silence); forgets entries that are over.
   double FrequencyAt(Cycles cycle);
   // One output sample for the given frequency (0: the speaker is off).
