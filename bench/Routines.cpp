@@ -41,7 +41,7 @@ Loaded& Data() {
 
 void Desscr(benchmark::State& state) {
   platform::Memory& bank = Data().machine.Bank();
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's idiom
     graphics::DESSCR(bank, graphics::kPackedFileBuffer, graphics::kPictureArea);
     benchmark::ClobberMemory();
   }
@@ -51,7 +51,7 @@ void Desscr(benchmark::State& state) {
 void Putscr(benchmark::State& state) {
   const platform::Memory& bank = Data().machine.Bank();
   platform::VideoMemory video;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's idiom
     graphics::PUTSCR(bank, video, graphics::kPictureArea);
     benchmark::ClobberMemory();
   }
@@ -62,18 +62,18 @@ void Winxor(benchmark::State& state) {
   const platform::Memory& bank = Data().machine.Bank();
   platform::VideoMemory video;
   const game::Image beast = game::kBigBeastRight;
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's idiom
     graphics::WINXOR(bank, video, 100, 30, beast.lines, beast.words, beast.offset);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(state.iterations() * 2 * beast.lines * beast.words);
+  state.SetBytesProcessed(state.iterations() * std::int64_t{2} * beast.lines * beast.words);
 }
 
 void Memcpy(benchmark::State& state) {
   const auto bytes = static_cast<std::size_t>(state.range(0));
   std::vector<std::uint8_t> from(bytes, 0x5A);
   std::vector<std::uint8_t> to(bytes);
-  for (auto _ : state) {
+  for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's idiom
     std::memcpy(to.data(), from.data(), bytes);
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
@@ -85,7 +85,7 @@ BENCHMARK(Desscr);
 BENCHMARK(Putscr);
 BENCHMARK(Memcpy)->Arg(graphics::kUnpackedPictureSize);
 BENCHMARK(Winxor);
-BENCHMARK(Memcpy)->Arg(2 * game::kBigBeastRight.lines * game::kBigBeastRight.words);
+BENCHMARK(Memcpy)->Arg(std::int64_t{2} * game::kBigBeastRight.lines * game::kBigBeastRight.words);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -150,8 +151,8 @@ TEST_P(WindowCloseTest, EndsTheProgramWithin200Ms) {
   const Wait& wait = GetParam();
   host::sdl::SdlOptions options;
   options.scale = 1;
-  host::sdl::SdlHost sdl(options);
-  platform::Machine machine(sdl, {ESTIRPE_BUILT_DATA, 1});
+  auto sdl = std::make_unique<host::sdl::SdlHost>(options);
+  platform::Machine machine(*sdl, {ESTIRPE_BUILT_DATA, 1});
   shell::Program program(machine);
 
   std::atomic<Clock::time_point> closedAt{Clock::time_point::max()};
@@ -173,14 +174,18 @@ TEST_P(WindowCloseTest, EndsTheProgramWithin200Ms) {
   } catch (const host::WindowClosed&) {
     closed = true;
   }
-  const Clock::time_point ended = Clock::now();
+  const Clock::time_point waitEnded = Clock::now();
   player.join();
   ASSERT_TRUE(closed) << "the wait ended before the window was closed";
-  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(ended - closedAt.load());
+  EXPECT_TRUE(wait.waiting(program)) << "the program was not in the wait when closed";
+  // Then the window, the renderer and the sound device go, as at the end of main.
+  const Clock::time_point closing = Clock::now();
+  sdl.reset();
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(
+      (waitEnded - closedAt.load()) + (Clock::now() - closing));
   std::cout << wait.name << ": ended " << took.count() / 1000.0 << " ms after the close\n";
   EXPECT_LT(took, kPromptly);
   RecordProperty("microseconds", static_cast<int>(took.count()));
-  EXPECT_TRUE(wait.waiting(program)) << "the program was not in the wait when closed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, WindowCloseTest, ::testing::ValuesIn(Waits()),
