@@ -165,8 +165,9 @@ void Video::Print(std::string_view text) {
 }
 
 void Video::PrintNumber(int value) {
-  const std::string text =
-      (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -static_cast<long>(value) : value) + " ";
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += std::to_string(value < 0 ? -static_cast<long>(value) : value);
+  text += ' ';
   const int length = static_cast<int>(text.size());
   if (column_ > 1 && column_ + length - 1 > Columns()) NewLine();
   Print(text);

@@ -25,7 +25,9 @@ constexpr const char* kNoName = "KRAMUNE";
 // A blank or a minus sign, then the digits.
 std::string ScoreText(std::int16_t score) {
   const int value = score;
-  return (value < 0 ? "-" : " ") + std::to_string(value < 0 ? -value : value);
+  std::string text(1, value < 0 ? '-' : ' ');
+  text += std::to_string(value < 0 ? -value : value);
+  return text;
 }
 
 }  // namespace

@@ -148,7 +148,9 @@ std::vector<ScriptAction> ParseScript(std::istream& input, const std::string& na
     if (split != std::string::npos) argument = text.substr(split + 1);
     const auto fail = [&](const std::string& why) {
       std::string where = name;
-      where += ":" + std::to_string(line) + ": ";
+      where += ':';
+      where += std::to_string(line);
+      where += ": ";
       throw ScriptError(where + why);
     };
     const auto trimmed = [&] {
