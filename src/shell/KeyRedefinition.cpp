@@ -82,9 +82,7 @@ Screen KeyRedefinition(Program& program) {
   video.Locate(8, kBoxColumn);
   video.Print(std::string(25, ' '));
 
-  do {
-    input::TECLADO(machine, input::kFirstHeldKey);
-  } while (machine.Bank()[graphics::kFirstHeldKey] != kNoKey);
+  WaitForAllKeysReleased(program);
   machine.Delay(0.5);
 
   program.data.Restore(kRedefineCountItem);

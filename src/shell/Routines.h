@@ -11,6 +11,8 @@ void Startup(Program& program);
 Screen MainMenu(Program& program);
 void ShowTitle(Program& program);
 void QuitProgram(Program& program);
+// Polls the key table until no key is held.
+void WaitForAllKeysReleased(Program& program);
 void WaitForKeyPress(Program& program);
 
 void MusicRestart(Program& program);

@@ -8,11 +8,15 @@ namespace {
 constexpr std::uint8_t kNoKey = 128;
 }
 
+void WaitForAllKeysReleased(Program& program) {
+  do {
+    input::TECLADO(program.machine, input::kFirstHeldKey);
+  } while (program.machine.Bank()[graphics::kFirstHeldKey] != kNoKey);
+}
+
 void WaitForKeyPress(Program& program) {
   platform::Machine& machine = program.machine;
-  do {
-    input::TECLADO(machine, input::kFirstHeldKey);
-  } while (machine.Bank()[graphics::kFirstHeldKey] != kNoKey);
+  WaitForAllKeysReleased(program);
   input::TECLADO(machine, input::kRemoveHandler);
   for (int i = 0; i < 20; ++i) machine.ReadKey();
   while (machine.ReadKey().empty()) {
