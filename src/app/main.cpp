@@ -7,14 +7,13 @@
 #include <memory>
 
 #include "app/Options.h"
+#include "app/ProgramInspector.h"
 #include "host/audio/SoundRecorder.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/sdl/SdlHost.h"
 #include "platform/Machine.h"
 #include "platform/PlatformError.h"
-#include "platform/ScreenText.h"
 #include "shell/Program.h"
-#include "shell/StateReport.h"
 
 namespace estirpe::app {
 
@@ -32,17 +31,6 @@ std::filesystem::path DefaultDataDirectory() {
   if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal();
   return here / "data";
 }
-
-class ProgramInspector : public host::headless::Inspector {
- public:
-  explicit ProgramInspector(shell::Program& program) : program_(program) {}
-  host::Frame Snapshot() override { return program_.machine.Snapshot(); }
-  std::string ScreenText() override { return platform::ScreenText(program_.machine.Video()); }
-  std::string StateJson() override { return shell::StateJson(program_); }
-
- private:
-  shell::Program& program_;
-};
 
 std::unique_ptr<host::Host> MakeHost(const Options& options, host::audio::SoundRecorder* recorder) {
   if (options.headless) {

@@ -1,0 +1,122 @@
+#include "host/web/Page.h"
+
+#include <emscripten.h>
+
+#include <vector>
+
+// Each function below is one call into the page's script (site/page.js), which keeps the
+// page's state in Module.estirpe.
+
+// clang-format off
+EM_JS(void, estirpe_page_sleep, (double ms), {
+  Asyncify.handleSleep(function(wakeUp) { Module.estirpe.sleep(ms, wakeUp); });
+});
+EM_JS(int, estirpe_page_take_input, (char* buffer, int size, double* time), {
+  return Module.estirpe.takeInput(buffer, size, time);
+});
+EM_JS(int, estirpe_page_active, (), { return Module.estirpe.active() ? 1 : 0; });
+EM_JS(int, estirpe_page_canvas_size, (int* width, int* height), {
+  return Module.estirpe.canvasSize(width, height);
+});
+EM_JS(void, estirpe_page_draw, (const std::uint8_t* rgba, int width, int height, int dx, int dy,
+                                int dw, int dh, int sx, int sy, int px, int py, int pw, int ph,
+                                int whole), {
+  Module.estirpe.draw(rgba, width, height, dx, dy, dw, dh, sx, sy, px, py, pw, ph, whole);
+});
+EM_JS(int, estirpe_page_audio_rate, (), { return Module.estirpe.audioRate(); });
+EM_JS(void, estirpe_page_play_audio, (const float* samples, int count), {
+  Module.estirpe.playAudio(samples, count);
+});
+EM_JS(void, estirpe_page_report, (const char* line), {
+  Module.estirpe.report(UTF8ToString(line));
+});
+EM_JS(void, estirpe_page_show_end, (), { Module.estirpe.showEnd(); });
+EM_JS(void, estirpe_page_publish, (const char* json), {
+  Module.estirpe.publish(UTF8ToString(json));
+});
+EM_JS(int, estirpe_page_query, (const char* name, char* buffer, int size), {
+  return Module.estirpe.query(UTF8ToString(name), buffer, size);
+});
+// clang-format on
+
+namespace estirpe::host::web::page {
+
+double NowMs() {
+  return emscripten_get_now();
+}
+
+void Sleep(double ms) {
+  estirpe_page_sleep(ms);
+}
+
+std::optional<Input> TakeInput() {
+  std::vector<char> buffer(64);
+  double time = 0;
+  for (;;) {
+    const int kind = estirpe_page_take_input(buffer.data(), static_cast<int>(buffer.size()), &time);
+    // A negative answer asks for a larger buffer, as large as its size.
+    if (kind < 0) {
+      buffer.resize(static_cast<std::size_t>(-kind));
+      continue;
+    }
+    if (kind == 0) return std::nullopt;
+    Input input;
+    input.kind = kind == 1 ? Input::Kind::kKeyDown : kind == 2 ? Input::Kind::kKeyUp
+                                                               : Input::Kind::kText;
+    input.value = buffer.data();
+    input.timeMs = time;
+    return input;
+  }
+}
+
+bool Active() {
+  return estirpe_page_active() != 0;
+}
+
+CanvasSize TakeCanvasSize() {
+  CanvasSize size;
+  size.changed = estirpe_page_canvas_size(&size.width, &size.height) != 0;
+  return size;
+}
+
+void Draw(std::span<const std::uint8_t> rgba, int width, int height, Area dirty, int scaleX,
+          int scaleY, Area picture, bool whole) {
+  estirpe_page_draw(rgba.data(), width, height, dirty.x, dirty.y, dirty.w, dirty.h, scaleX, scaleY,
+                    picture.x, picture.y, picture.w, picture.h, whole ? 1 : 0);
+}
+
+int AudioRate() {
+  return estirpe_page_audio_rate();
+}
+
+void PlayAudio(std::span<const float> samples) {
+  estirpe_page_play_audio(samples.data(), static_cast<int>(samples.size()));
+}
+
+void Report(std::string_view line) {
+  estirpe_page_report(std::string(line).c_str());
+}
+
+void ShowEnd() {
+  estirpe_page_show_end();
+}
+
+void PublishResult(std::string_view json) {
+  estirpe_page_publish(std::string(json).c_str());
+}
+
+std::optional<std::string> Query(std::string_view name) {
+  const std::string key(name);
+  std::vector<char> buffer(256);
+  for (;;) {
+    const int got = estirpe_page_query(key.c_str(), buffer.data(), static_cast<int>(buffer.size()));
+    if (got == 0) return std::nullopt;
+    if (got < 0) {
+      buffer.resize(static_cast<std::size_t>(-got));
+      continue;
+    }
+    return std::string(buffer.data());
+  }
+}
+
+}  // namespace estirpe::host::web::page

@@ -1,0 +1,63 @@
+#pragma once
+// The C++ side of the page: the few things the host asks of the browser, each one call into
+// the page's script. This header does not include Emscripten.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace estirpe::host::web::page {
+
+// The page's clock, in milliseconds.
+double NowMs();
+// Gives the browser back its thread for up to `ms` (the program's code waits meanwhile, through
+// Asyncify); ends sooner when the page has news: input, a change of focus or size.
+void Sleep(double ms);
+
+struct Input {
+  enum class Kind { kKeyDown, kKeyUp, kText };
+  Kind kind = Kind::kKeyDown;
+  std::string value;  // KeyboardEvent.code for keys, the characters for text
+  double timeMs = 0;  // when it arrived, on the page's clock
+};
+// The next input that has arrived, oldest first.
+std::optional<Input> TakeInput();
+
+// Whether the tab shows and has the focus: otherwise the emulated PC stands still.
+bool Active();
+// The canvas's size in device pixels, and whether it changed since the last call.
+struct CanvasSize {
+  int width = 0;
+  int height = 0;
+  bool changed = false;
+};
+CanvasSize TakeCanvasSize();
+
+struct Area {
+  int x = 0;
+  int y = 0;
+  int w = 0;
+  int h = 0;
+};
+// Draws `rgba` (the frame, 4 bytes a pixel): the part `dirty` of it, blown up by whole numbers
+// `scaleX`, `scaleY`, then smoothly into `picture` of the canvas. `whole` clears the bars too.
+void Draw(std::span<const std::uint8_t> rgba, int width, int height, Area dirty, int scaleX,
+          int scaleY, Area picture, bool whole);
+
+// The sample rate of the page's sound while it plays, 0 while it does not (not started yet,
+// muted, or no sound at all).
+int AudioRate();
+void PlayAudio(std::span<const float> samples);
+
+// The program's one-line error report, shown over the picture.
+void Report(std::string_view line);
+// The program has ended: the page offers to start it again.
+void ShowEnd();
+// A scripted run's outcome, for whoever drives the page (window.estirpeScriptResult).
+void PublishResult(std::string_view json);
+// A parameter of the page's address, if it is there.
+std::optional<std::string> Query(std::string_view name);
+
+}  // namespace estirpe::host::web::page

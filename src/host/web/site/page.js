@@ -1,0 +1,287 @@
+// The page around the program: canvas, keys, sound, focus and the page's address. The C++ host
+// calls into Module.estirpe (host/web/Page.cpp); this file is built into estirpe.js, before
+// the runtime.
+(function () {
+  'use strict';
+
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  const frame = document.createElement('canvas');  // the frame as it came
+  const frameContext = frame.getContext('2d', { alpha: false });
+  const sharp = document.createElement('canvas');  // blown up by whole numbers
+  const sharpContext = sharp.getContext('2d', { alpha: false });
+  let frameImage = null;
+
+  const inputs = [];
+  const held = new Set();
+  let wake = null;
+  let focused = document.hasFocus();
+  let sizeChanged = true;
+  let running = true;
+  let swallowEnterUp = false;
+
+  // Anything the program should notice at once ends its sleep.
+  function poke() {
+    if (wake) wake();
+  }
+
+  function push(kind, value) {
+    if (!running) return;
+    inputs.push({ kind: kind, value: value, time: performance.now() });
+    poke();
+  }
+
+  // ---- sound: the program's synthesis renders blocks; a worklet plays them from a queue ----
+  const workletCode = `
+    class Speaker extends AudioWorkletProcessor {
+      constructor() {
+        super();
+        this.blocks = []; this.offset = 0; this.queued = 0; this.playing = false;
+        this.start = Math.round(sampleRate * 0.06);  // what to gather before playing
+        this.most = Math.round(sampleRate * 0.25);   // more than this is dropped, oldest first
+        this.port.onmessage = (e) => { this.blocks.push(e.data); this.queued += e.data.length; };
+      }
+      process(inputs, outputs) {
+        const out = outputs[0][0];
+        while (this.queued > this.most) {
+          const first = this.blocks.shift();
+          this.queued -= first.length - this.offset; this.offset = 0;
+        }
+        if (!this.playing && this.queued < this.start) { out.fill(0); return true; }
+        this.playing = true;
+        let i = 0;
+        while (i < out.length && this.blocks.length) {
+          const block = this.blocks[0];
+          const n = Math.min(out.length - i, block.length - this.offset);
+          out.set(block.subarray(this.offset, this.offset + n), i);
+          i += n; this.offset += n; this.queued -= n;
+          if (this.offset >= block.length) { this.blocks.shift(); this.offset = 0; }
+        }
+        if (i < out.length) { out.fill(0, i); this.playing = false; }
+        return true;
+      }
+    }
+    registerProcessor('estirpe-speaker', Speaker);`;
+
+  let audio = null;  // { context, node }
+  let muted = false;
+
+  // Browsers let a page sound only after the player's first key or click.
+  function startAudio() {
+    if (audio || muted) return;
+    const AudioContextClass = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContextClass || typeof AudioWorkletNode === 'undefined') return;
+    try {
+      const ctx = new AudioContextClass({ sampleRate: 48000, latencyHint: 'interactive' });
+      audio = { context: ctx, node: null };
+      const url = URL.createObjectURL(new Blob([workletCode], { type: 'application/javascript' }));
+      ctx.audioWorklet.addModule(url).then(() => {
+        const node = new AudioWorkletNode(ctx, 'estirpe-speaker',
+                                          { numberOfInputs: 0, outputChannelCount: [1] });
+        node.connect(ctx.destination);
+        audio.node = node;
+      }).catch((error) => console.warn('Estirpe: no sound:', error));
+      ctx.resume();
+    } catch (error) {
+      console.warn('Estirpe: no sound:', error);
+    }
+  }
+
+  function setMuted(value) {
+    muted = value;
+    $('mute').textContent = muted ? 'Sonido: no' : 'Sonido: sí';
+    if (audio) {
+      if (muted) audio.context.suspend(); else audio.context.resume();
+    } else if (!muted) {
+      startAudio();
+    }
+  }
+
+  // ---- keys ----
+  function isEnter(code) {
+    return code === 'Enter' || code === 'NumpadEnter';
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(() => {});
+    }
+  }
+
+  function onKey(event, down) {
+    if (!running) return;
+    startAudio();
+    // Alt+Enter is the page's, not the game's: neither its press nor its release goes on.
+    if (isEnter(event.code)) {
+      if (down && event.altKey) {
+        event.preventDefault();
+        if (!event.repeat) toggleFullscreen();
+        swallowEnterUp = true;
+        return;
+      }
+      if (!down && swallowEnterUp) {
+        swallowEnterUp = false;
+        event.preventDefault();
+        return;
+      }
+    }
+    // F11 and F12 stay the browser's (full screen, tools); every other key is the game's only.
+    if (event.code !== 'F11' && event.code !== 'F12') event.preventDefault();
+    if (event.code) {
+      push(down ? 1 : 2, event.code);
+      if (down) held.add(event.code); else held.delete(event.code);
+    }
+    // The character the layout typed, accents and dead keys already applied.
+    const typed = event.key || '';
+    if (down && Array.from(typed).length === 1 && !event.metaKey &&
+        !(event.ctrlKey && !event.altKey)) {
+      push(3, typed);
+    }
+  }
+
+  // Keys held when the focus goes would stay down for ever: they are let go.
+  function releaseHeld() {
+    for (const code of held) push(2, code);
+    held.clear();
+  }
+
+  window.addEventListener('keydown', (e) => onKey(e, true), true);
+  window.addEventListener('keyup', (e) => onKey(e, false), true);
+  window.addEventListener('mousedown', () => startAudio(), true);
+  window.addEventListener('touchstart', () => startAudio(), true);
+  window.addEventListener('focus', () => { focused = true; poke(); });
+  window.addEventListener('blur', () => { focused = false; releaseHeld(); poke(); });
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) releaseHeld();
+    poke();
+  });
+  window.addEventListener('resize', () => { sizeChanged = true; poke(); });
+  document.addEventListener('fullscreenchange', () => { sizeChanged = true; poke(); });
+
+  $('mute').addEventListener('click', (e) => { e.currentTarget.blur(); setMuted(!muted); });
+  $('fullscreen').addEventListener('click', (e) => { e.currentTarget.blur(); toggleFullscreen(); });
+  $('again').addEventListener('click', () => location.reload());
+
+  // ---- what the host calls ----
+  function writeString(text, buffer, size) {
+    const need = lengthBytesUTF8(text) + 1;
+    if (need > size) return -need;
+    stringToUTF8(text, buffer, size);
+    return 1;
+  }
+
+  Module.estirpe = {
+    sleep(ms, wakeUp) {
+      let done = false;
+      let timer = 0;
+      const finish = () => {
+        if (done) return;
+        done = true;
+        clearTimeout(timer);
+        wake = null;
+        wakeUp();
+      };
+      wake = finish;
+      timer = setTimeout(finish, Math.max(0, ms));
+    },
+    takeInput(buffer, size, time) {
+      if (!inputs.length) return 0;
+      const input = inputs[0];
+      const wrote = writeString(input.value, buffer, size);
+      if (wrote < 0) return wrote;
+      HEAPF64[time >> 3] = input.time;
+      inputs.shift();
+      return input.kind;
+    },
+    active() {
+      return focused && !document.hidden;
+    },
+    canvasSize(widthPtr, heightPtr) {
+      const ratio = window.devicePixelRatio || 1;
+      const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
+      const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+        sizeChanged = true;
+      }
+      HEAP32[widthPtr >> 2] = width;
+      HEAP32[heightPtr >> 2] = height;
+      const changed = sizeChanged;
+      sizeChanged = false;
+      return changed ? 1 : 0;
+    },
+    draw(rgba, width, height, dx, dy, dw, dh, sx, sy, px, py, pw, ph, whole) {
+      if (frame.width !== width || frame.height !== height || !frameImage) {
+        frame.width = width;
+        frame.height = height;
+        frameImage = frameContext.createImageData(width, height);
+        whole = 1;
+      }
+      if (whole) { dx = 0; dy = 0; dw = width; dh = height; }
+      frameImage.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
+      frameContext.putImageData(frameImage, 0, 0, dx, dy, dw, dh);
+      if (sharp.width !== width * sx || sharp.height !== height * sy) {
+        sharp.width = width * sx;
+        sharp.height = height * sy;
+        dx = 0; dy = 0; dw = width; dh = height; whole = 1;
+      }
+      // Sharp by whole numbers first, then smooth for the last fraction.
+      sharpContext.imageSmoothingEnabled = false;
+      sharpContext.drawImage(frame, dx, dy, dw, dh, dx * sx, dy * sy, dw * sx, dh * sy);
+      context.imageSmoothingEnabled = true;
+      if (whole) {
+        context.fillStyle = '#000';
+        context.fillRect(0, 0, canvas.width, canvas.height);
+        context.drawImage(sharp, 0, 0, sharp.width, sharp.height, px, py, pw, ph);
+        return;
+      }
+      // Only the changed part, a frame pixel wider all round so that the smoothing at its
+      // edges matches what is already there, on whole canvas pixels.
+      const x0 = Math.max(0, dx - 1), y0 = Math.max(0, dy - 1);
+      const x1 = Math.min(width, dx + dw + 1), y1 = Math.min(height, dy + dh + 1);
+      const kx = pw / width, ky = ph / height;
+      const cx0 = Math.floor(px + x0 * kx), cy0 = Math.floor(py + y0 * ky);
+      const cx1 = Math.ceil(px + x1 * kx), cy1 = Math.ceil(py + y1 * ky);
+      const ux = sharp.width / pw, uy = sharp.height / ph;
+      context.drawImage(sharp, (cx0 - px) * ux, (cy0 - py) * uy, (cx1 - cx0) * ux,
+                        (cy1 - cy0) * uy, cx0, cy0, cx1 - cx0, cy1 - cy0);
+    },
+    audioRate() {
+      if (!audio || !audio.node || muted || audio.context.state !== 'running') return 0;
+      return audio.context.sampleRate;
+    },
+    playAudio(samples, count) {
+      if (!audio || !audio.node) return;
+      const block = HEAPF32.slice(samples >> 2, (samples >> 2) + count);
+      audio.node.port.postMessage(block, [block.buffer]);
+    },
+    report(line) {
+      const report = $('report');
+      report.textContent = line;
+      report.hidden = false;
+      console.error(line);
+    },
+    showEnd() {
+      running = false;
+      inputs.length = 0;
+      $('end').hidden = false;
+      if (audio) audio.context.close();
+      audio = null;
+    },
+    publish(json) {
+      window.estirpeScriptResult = JSON.parse(json);
+    },
+    query(name, buffer, size) {
+      const value = new URLSearchParams(location.search).get(name);
+      return value === null ? 0 : writeString(value, buffer, size);
+    },
+  };
+
+  Module.print = (text) => console.log(text);
+  Module.printErr = (text) => console.warn(text);
+  canvas.focus();
+})();
