@@ -55,8 +55,8 @@ std::uint64_t ClockSeed() {
 }
 
 void WriteRecordings(const Options& options, const host::audio::SoundRecorder& recorder,
-                     host::Host& host) {
-  const std::int64_t endStep = host.Now() / host::kCyclesPerStep;
+                     const platform::Machine& machine) {
+  const std::int64_t endStep = machine.Step();
   if (!options.wavFile.empty()) recorder.WriteWav(options.wavFile, endStep);
   if (!options.soundLogFile.empty()) {
     std::ofstream log(options.soundLogFile);
@@ -77,7 +77,7 @@ int Main(const Options& options) {
   ProgramInspector inspector(program);
   auto* headless = dynamic_cast<host::headless::HeadlessHost*>(host.get());
   if (headless != nullptr) headless->SetInspector(&inspector);
-  const auto tick = [&] { return host->Now() / host::kCyclesPerTick; };
+  const auto tick = [&] { return machine.TickCount(); };
   int status = 0;
   try {
     shell::Run(program);
@@ -89,7 +89,7 @@ int Main(const Options& options) {
     std::cerr << "estirpe: " << error.what() << '\n';
     status = 1;
   }
-  if (recording) WriteRecordings(options, recorder, *host);
+  if (recording) WriteRecordings(options, recorder, machine);
   return status;
 }
 
