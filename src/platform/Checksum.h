@@ -2,7 +2,7 @@
 // A 64-bit FNV-1a checksum, for telling whether two runs left the PC in the same state and
 // whether a data file is the one a recording was made with. Not for anything secret.
 
-#include <bit>
+#include <cstring>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -28,7 +28,12 @@ class Checksum {
       Byte(static_cast<std::uint8_t>(bits));
     }
   }
-  void Add(double value) { Add(std::bit_cast<std::uint64_t>(value)); }
+  // By its bits (std::bit_cast, where the library has it; the page's does not).
+  void Add(double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    Add(bits);
+  }
 
   std::uint64_t Value() const { return state_; }
 

@@ -11,8 +11,8 @@
 EM_JS(void, estirpe_page_sleep, (double ms), {
   Asyncify.handleSleep(function(wakeUp) { Module.estirpe.sleep(ms, wakeUp); });
 });
-EM_JS(int, estirpe_page_take_input, (char* buffer, int size, double* time), {
-  return Module.estirpe.takeInput(buffer, size, time);
+EM_JS(int, estirpe_page_take_input, (char* buffer, int size), {
+  return Module.estirpe.takeInput(buffer, size);
 });
 EM_JS(int, estirpe_page_active, (), { return Module.estirpe.active() ? 1 : 0; });
 EM_JS(int, estirpe_page_canvas_size, (int* width, int* height), {
@@ -51,9 +51,8 @@ void Sleep(double ms) {
 
 std::optional<Input> TakeInput() {
   std::vector<char> buffer(64);
-  double time = 0;
   for (;;) {
-    const int kind = estirpe_page_take_input(buffer.data(), static_cast<int>(buffer.size()), &time);
+    const int kind = estirpe_page_take_input(buffer.data(), static_cast<int>(buffer.size()));
     // A negative answer asks for a larger buffer, as large as its size.
     if (kind < 0) {
       buffer.resize(static_cast<std::size_t>(-kind));
@@ -64,7 +63,6 @@ std::optional<Input> TakeInput() {
     input.kind = kind == 1 ? Input::Kind::kKeyDown : kind == 2 ? Input::Kind::kKeyUp
                                                                : Input::Kind::kText;
     input.value = buffer.data();
-    input.timeMs = time;
     return input;
   }
 }

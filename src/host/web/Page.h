@@ -20,7 +20,6 @@ struct Input {
   enum class Kind { kKeyDown, kKeyUp, kText };
   Kind kind = Kind::kKeyDown;
   std::string value;  // KeyboardEvent.code for keys, the characters for text
-  double timeMs = 0;  // when it arrived, on the page's clock
 };
 // The next input that has arrived, oldest first.
 std::optional<Input> TakeInput();

@@ -11,21 +11,12 @@ constexpr double kYieldEveryMs = 50;
 
 }  // namespace
 
-std::optional<Event> ScriptHost::PollEvent() {
-  MaybeYield();
-  return inner_.PollEvent();
-}
-
-void ScriptHost::WaitUntil(Cycles deadline) {
-  MaybeYield();
-  inner_.WaitUntil(deadline);
-}
-
-void ScriptHost::MaybeYield() {
-  const double now = page::NowMs();
-  if (now - lastYieldMs_ < kYieldEveryMs) return;
-  page::Sleep(0);
-  lastYieldMs_ = page::NowMs();
+Cycles ScriptHost::Wait(Cycles now, Cycles deadline) {
+  if (page::NowMs() - lastYieldMs_ >= kYieldEveryMs) {
+    page::Sleep(0);
+    lastYieldMs_ = page::NowMs();
+  }
+  return inner_.Wait(now, deadline);
 }
 
 }  // namespace estirpe::host::web

@@ -11,16 +11,13 @@ class ScriptHost final : public Host {
  public:
   explicit ScriptHost(headless::HeadlessHost& inner) : inner_(inner) {}
 
-  Cycles Now() override { return inner_.Now(); }
-  std::optional<Event> PollEvent() override;
-  void WaitUntil(Cycles deadline) override;
+  Cycles Wait(Cycles now, Cycles deadline) override;
+  std::vector<Event> TakeEvents(Cycles now) override { return inner_.TakeEvents(now); }
   void Present(const Frame& frame) override { inner_.Present(frame); }
   bool ShowsFrames() const override { return inner_.ShowsFrames(); }
   void Sound(const SpeakerEntry& entry) override { inner_.Sound(entry); }
 
  private:
-  void MaybeYield();
-
   headless::HeadlessHost& inner_;
   double lastYieldMs_ = 0;
 };

@@ -28,7 +28,7 @@
 
   function push(kind, value) {
     if (!running) return;
-    inputs.push({ kind: kind, value: value, time: performance.now() });
+    inputs.push({ kind: kind, value: value });
     poke();
   }
 
@@ -187,12 +187,11 @@
       wake = finish;
       timer = setTimeout(finish, Math.max(0, ms));
     },
-    takeInput(buffer, size, time) {
+    takeInput(buffer, size) {
       if (!inputs.length) return 0;
       const input = inputs[0];
       const wrote = writeString(input.value, buffer, size);
       if (wrote < 0) return wrote;
-      HEAPF64[time >> 3] = input.time;
       inputs.shift();
       return input.kind;
     },

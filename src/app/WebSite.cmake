@@ -1,0 +1,44 @@
+# The site: index.html, estirpe.js (the page's script and the runtime, one file) and
+# estirpe.wasm (the program, with the data files inside it).
+set(estirpe_site_sources ${CMAKE_CURRENT_SOURCE_DIR}/host/web/site)
+
+add_library(estirpe_web_main OBJECT app/WebMain.cpp)
+target_link_libraries(estirpe_web_main PRIVATE estirpe_shell estirpe_web estirpe_warnings)
+
+# A site in `out` with the data files of `data` built in.
+function(estirpe_web_site target data out)
+  add_executable(${target} $<TARGET_OBJECTS:estirpe_web_main>)
+  target_link_libraries(${target} PRIVATE estirpe_shell estirpe_web)
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME estirpe SUFFIX .js
+    RUNTIME_OUTPUT_DIRECTORY ${out})
+  target_link_options(${target} PRIVATE
+    -sASYNCIFY
+    "-sASYNCIFY_IMPORTS=['estirpe_page_sleep']"
+    -sASYNCIFY_STACK_SIZE=65536
+    -sALLOW_MEMORY_GROWTH
+    -sENVIRONMENT=web
+    -sEXPORTED_RUNTIME_METHODS=[]
+    --pre-js ${estirpe_site_sources}/page.js
+    --embed-file ${data}@/data)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${estirpe_site_sources}/page.js)
+  foreach(file T1.CMP T2.CMP T3.CMP TECLAINT.BIN)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data}/${file})
+  endforeach()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${estirpe_site_sources}/index.html ${out}/index.html
+    VERBATIM)
+endfunction()
+
+estirpe_web_site(estirpe_site ${ESTIRPE_WEB_DATA_DIR} ${CMAKE_BINARY_DIR}/site)
+
+# For the tests: the same site with a damaged T3.CMP, which the program must report.
+set(estirpe_damaged_data ${CMAKE_BINARY_DIR}/damaged-data)
+add_custom_command(OUTPUT ${estirpe_damaged_data}/T3.CMP
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${ESTIRPE_WEB_DATA_DIR} ${estirpe_damaged_data}
+  COMMAND ${CMAKE_COMMAND} -E echo_append damaged > ${estirpe_damaged_data}/T3.CMP
+  DEPENDS ${ESTIRPE_WEB_DATA_DIR}/T3.CMP
+  VERBATIM)
+add_custom_target(estirpe_damaged_data DEPENDS ${estirpe_damaged_data}/T3.CMP)
+estirpe_web_site(estirpe_site_damaged ${estirpe_damaged_data} ${CMAKE_BINARY_DIR}/site-damaged)
+add_dependencies(estirpe_site_damaged estirpe_damaged_data)
+set_target_properties(estirpe_site_damaged PROPERTIES EXCLUDE_FROM_ALL ON)

@@ -1,0 +1,128 @@
+#include "host/web/WebHost.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <string>
+
+#include "host/sdl/ScreenLayout.h"
+#include "host/web/Page.h"
+#include "host/web/WebKeymap.h"
+
+namespace estirpe::host::web {
+
+namespace {
+
+using Clock = realtime::Pacer::Clock;
+
+// While sound plays, a wait wakes this often to render what has sounded meanwhile.
+constexpr double kSoundEveryMs = 20;
+// The longest a wait sleeps at once; the page wakes it sooner for anything new.
+constexpr double kLongestSleepMs = 1000;
+
+double MsUntil(Clock::time_point when) {
+  return std::chrono::duration<double, std::milli>(when - Clock::now()).count();
+}
+
+}  // namespace
+
+WebHost::WebHost() {
+  Pump();
+}
+
+void WebHost::Pump() {
+  while (const std::optional<page::Input> input = page::TakeInput()) {
+    if (input->kind == page::Input::Kind::kText) {
+      pending_.emplace_back(TextEvent{input->value});
+      continue;
+    }
+    const std::uint8_t scanCode = PcScanCode(input->value);
+    if (scanCode != 0) {
+      pending_.emplace_back(KeyEvent{scanCode, input->kind == page::Input::Kind::kKeyDown});
+    }
+  }
+  if (page::Active()) {
+    pacer_.Thaw();
+  } else {
+    pacer_.Freeze();
+  }
+  const page::CanvasSize size = page::TakeCanvasSize();
+  canvasWidth_ = size.width;
+  canvasHeight_ = size.height;
+  if (size.changed && !last_.pixels.empty()) Draw(0, 0, last_.width, last_.height, true);
+}
+
+Cycles WebHost::Wait(Cycles now, Cycles deadline) {
+  pacer_.CatchUp(now);
+  for (;;) {
+    Pump();
+    speaker_.Feed(pacer_.EmulatedNow());
+    if (!pending_.empty()) {
+      const Cycles stop = pacer_.StampArrival(now, deadline);
+      const double left = MsUntil(pacer_.RealTimeOf(stop));
+      if (left >= 1) page::Sleep(left);
+      return stop;
+    }
+    if (pacer_.Frozen()) {
+      page::Sleep(kLongestSleepMs);
+      continue;
+    }
+    const double left = MsUntil(pacer_.RealTimeOf(deadline));
+    if (left <= 0) return deadline;
+    const double most = page::AudioRate() != 0 ? kSoundEveryMs : kLongestSleepMs;
+    page::Sleep(std::min(left, most));
+  }
+}
+
+std::vector<Event> WebHost::TakeEvents(Cycles /*now*/) {
+  Pump();
+  std::vector<Event> events;
+  events.swap(pending_);
+  return events;
+}
+
+void WebHost::Present(const Frame& frame) {
+  if (frame.width <= 0 || frame.height <= 0 ||
+      frame.pixels.size() != static_cast<std::size_t>(frame.width) * frame.height) {
+    throw std::invalid_argument("frame of " + std::to_string(frame.width) + "x" +
+                                std::to_string(frame.height) + " with " +
+                                std::to_string(frame.pixels.size()) + " pixels");
+  }
+  const bool whole = frame.width != last_.width || frame.height != last_.height;
+  // The box around what changed.
+  int x0 = frame.width;
+  int y0 = frame.height;
+  int x1 = 0;
+  int y1 = 0;
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * frame.width + x;
+      if (!whole && frame.pixels[i] == last_.pixels[i]) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x + 1);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y + 1);
+    }
+  }
+  if (x1 <= x0) return;
+  last_ = frame;
+  rgba_.resize(last_.pixels.size() * 4);
+  for (std::size_t i = 0; i < last_.pixels.size(); ++i) {
+    const std::uint32_t pixel = last_.pixels[i];
+    rgba_[i * 4] = static_cast<std::uint8_t>(pixel >> 16);
+    rgba_[i * 4 + 1] = static_cast<std::uint8_t>(pixel >> 8);
+    rgba_[i * 4 + 2] = static_cast<std::uint8_t>(pixel);
+    rgba_[i * 4 + 3] = 0xFF;
+  }
+  Draw(x0, y0, x1, y1, whole);
+}
+
+void WebHost::Draw(int x0, int y0, int x1, int y1, bool whole) {
+  const sdl::ScreenLayout layout =
+      sdl::LayOut(last_.width, last_.height, canvasWidth_, canvasHeight_);
+  const sdl::Rect& picture = layout.picture;
+  page::Draw(rgba_, last_.width, last_.height, {x0, y0, x1 - x0, y1 - y0}, layout.scaleX,
+             layout.scaleY, {picture.x, picture.y, picture.w, picture.h}, whole);
+}
+
+}  // namespace estirpe::host::web

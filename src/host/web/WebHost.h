@@ -1,0 +1,40 @@
+#pragma once
+// The host for people in a browser: the page's canvas shows the frames, its keys come in, the
+// page plays the speaker. Emulated time is paced by the page's clock; the waits give the page
+// its thread back (Asyncify), and a hidden tab or a page without the focus stops the clock.
+
+#include <cstdint>
+#include <vector>
+
+#include "host/Host.h"
+#include "host/realtime/Pacer.h"
+#include "host/web/WebSpeaker.h"
+
+namespace estirpe::host::web {
+
+class WebHost final : public Host {
+ public:
+  WebHost();
+
+  Cycles Wait(Cycles now, Cycles deadline) override;
+  std::vector<Event> TakeEvents(Cycles now) override;
+  // Throws std::invalid_argument if the pixels do not match the size.
+  void Present(const Frame& frame) override;
+  void Sound(const SpeakerEntry& entry) override { speaker_.Add(entry); }
+
+ private:
+  // Takes in what the page has for us: input, focus, the canvas's size.
+  void Pump();
+  // Draws the rows and columns that changed, or everything.
+  void Draw(int x0, int y0, int x1, int y1, bool whole);
+
+  realtime::Pacer pacer_;
+  WebSpeaker speaker_;
+  std::vector<Event> pending_;
+  Frame last_;
+  std::vector<std::uint8_t> rgba_;
+  int canvasWidth_ = 0;
+  int canvasHeight_ = 0;
+};
+
+}  // namespace estirpe::host::web
