@@ -1,9 +1,10 @@
 #!/bin/sh
 # Makes sure the Debian packages the build needs are there: installs them when run as root,
-# otherwise prints the apt-get line to run and stops.
+# otherwise prints the apt-get line to run and stops. Arguments name further packages to
+# make sure of (the web build's, the browser tests').
 set -eu
 
-packages="cmake make g++ pkg-config libsdl2-dev libpng-dev libcli11-dev libgtest-dev"
+packages="cmake make g++ pkg-config libsdl2-dev libpng-dev libcli11-dev libgtest-dev $*"
 missing=""
 for package in $packages; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)

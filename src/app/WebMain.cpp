@@ -129,6 +129,8 @@ int Play() {
     host::web::WebHost host;
     platform::Machine machine(host, {kDataDirectory, SeedFromPage().value_or(ClockSeed())});
     shell::Program program(machine);
+    ProgramInspector inspector(program);
+    host.SetInspector(&inspector);
     try {
       shell::Run(program);
     } catch (const platform::PlatformError& error) {

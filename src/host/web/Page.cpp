@@ -34,6 +34,10 @@ EM_JS(void, estirpe_page_show_end, (), { Module.estirpe.showEnd(); });
 EM_JS(void, estirpe_page_publish, (const char* json), {
   Module.estirpe.publish(UTF8ToString(json));
 });
+EM_JS(int, estirpe_page_inspection_asked, (), { return Module.estirpe.inspectionAsked(); });
+EM_JS(void, estirpe_page_answer_inspection, (const char* json), {
+  Module.estirpe.answerInspection(UTF8ToString(json));
+});
 EM_JS(int, estirpe_page_query, (const char* name, char* buffer, int size), {
   return Module.estirpe.query(UTF8ToString(name), buffer, size);
 });
@@ -101,6 +105,14 @@ void ShowEnd() {
 
 void PublishResult(std::string_view json) {
   estirpe_page_publish(std::string(json).c_str());
+}
+
+bool InspectionAsked() {
+  return estirpe_page_inspection_asked() != 0;
+}
+
+void AnswerInspection(std::string_view json) {
+  estirpe_page_answer_inspection(std::string(json).c_str());
 }
 
 std::optional<std::string> Query(std::string_view name) {

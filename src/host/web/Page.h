@@ -56,6 +56,10 @@ void Report(std::string_view line);
 void ShowEnd();
 // A scripted run's outcome, for whoever drives the page (window.estirpeScriptResult).
 void PublishResult(std::string_view json);
+// Whether the page has asked what the program shows and holds (window.estirpe.inspect()), and
+// the answer to it: {"state": STATE, "text": SCREEN}.
+bool InspectionAsked();
+void AnswerInspection(std::string_view json);
 // A parameter of the page's address, if it is there.
 std::optional<std::string> Query(std::string_view name);
 

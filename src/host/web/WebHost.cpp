@@ -50,6 +50,20 @@ void WebHost::Pump() {
   canvasWidth_ = size.width;
   canvasHeight_ = size.height;
   if (size.changed && !last_.pixels.empty()) Draw(0, 0, last_.width, last_.height, true);
+  if (page::InspectionAsked()) Answer();
+}
+
+void WebHost::Answer() {
+  if (inspector_ == nullptr) {
+    page::AnswerInspection("null");
+    return;
+  }
+  std::string text;
+  for (const char c : inspector_->ScreenText()) {
+    if (c == '"' || c == '\\') text += '\\';
+    text += c == '\n' ? std::string("\\n") : std::string(1, c);
+  }
+  page::AnswerInspection("{\"state\": " + inspector_->StateJson() + ", \"text\": \"" + text + "\"}");
 }
 
 Cycles WebHost::Wait(Cycles now, Cycles deadline) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/Host.h"
+#include "host/headless/Inspector.h"
 #include "host/realtime/Pacer.h"
 #include "host/web/WebSpeaker.h"
 
@@ -15,6 +16,9 @@ namespace estirpe::host::web {
 class WebHost final : public Host {
  public:
   WebHost();
+
+  // What answers the page's questions about the program (window.estirpe.inspect()), if set.
+  void SetInspector(headless::Inspector* inspector) { inspector_ = inspector; }
 
   Cycles Wait(Cycles now, Cycles deadline) override;
   std::vector<Event> TakeEvents(Cycles now) override;
@@ -28,6 +32,9 @@ class WebHost final : public Host {
   // Draws the rows and columns that changed, or everything.
   void Draw(int x0, int y0, int x1, int y1, bool whole);
 
+  void Answer();
+
+  headless::Inspector* inspector_ = nullptr;
   realtime::Pacer pacer_;
   WebSpeaker speaker_;
   std::vector<Event> pending_;

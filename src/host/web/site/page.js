@@ -165,6 +165,23 @@
   $('fullscreen').addEventListener('click', (e) => { e.currentTarget.blur(); toggleFullscreen(); });
   $('again').addEventListener('click', () => location.reload());
 
+  // ---- for tests and measurements: what the program shows and holds, when its frames came ----
+  let inspectionWanted = false;
+  let inspectionAnswers = [];
+  const drawTimes = [];
+  window.estirpe = {
+    // A promise of {state, text}: the program's variables and the screen's characters.
+    inspect() {
+      return new Promise((resolve) => {
+        inspectionAnswers.push(resolve);
+        inspectionWanted = true;
+        poke();
+      });
+    },
+    // The page's clock at each of the last frames drawn.
+    drawTimes: drawTimes,
+  };
+
   // ---- what the host calls ----
   function writeString(text, buffer, size) {
     const need = lengthBytesUTF8(text) + 1;
@@ -214,6 +231,8 @@
       return changed ? 1 : 0;
     },
     draw(rgba, width, height, dx, dy, dw, dh, sx, sy, px, py, pw, ph, whole) {
+      drawTimes.push(performance.now());
+      if (drawTimes.length > 5000) drawTimes.splice(0, 1000);
       if (frame.width !== width || frame.height !== height || !frameImage) {
         frame.width = width;
         frame.height = height;
@@ -273,6 +292,17 @@
     },
     publish(json) {
       window.estirpeScriptResult = JSON.parse(json);
+    },
+    inspectionAsked() {
+      const asked = inspectionWanted;
+      inspectionWanted = false;
+      return asked ? 1 : 0;
+    },
+    answerInspection(json) {
+      const answer = JSON.parse(json);
+      const waiting = inspectionAnswers;
+      inspectionAnswers = [];
+      for (const resolve of waiting) resolve(answer);
     },
     query(name, buffer, size) {
       const value = new URLSearchParams(location.search).get(name);
