@@ -1,6 +1,7 @@
 #!/bin/sh
-# Builds everything with warnings as errors and runs every test; then again with
-# AddressSanitizer and UndefinedBehaviorSanitizer, where the soak plays fewer frames.
+# Builds everything with warnings as errors and runs every test; then the web site in headless
+# Chromium; then again with AddressSanitizer and UndefinedBehaviorSanitizer, where the soak
+# plays fewer frames.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -9,6 +10,12 @@ jobs="$(nproc)"
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DESTIRPE_WERROR=ON >/dev/null
 cmake --build build-test --parallel "$jobs"
 ctest --test-dir build-test --output-on-failure --parallel "$jobs"
+
+# The site in real headless Chromium, against the native program's headless runs; with a twin
+# site built on a damaged data file.
+scripts/deps.sh chromium chromium-driver python3
+scripts/web.sh --build estirpe_site_damaged
+python3 tests/web/browser_test.py build-web/site build-web/wasm/site-damaged build-test/estirpe
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DESTIRPE_WERROR=ON \
   -DESTIRPE_SANITIZE=ON -DESTIRPE_SOAK_FRAMES=4000 >/dev/null

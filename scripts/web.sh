@@ -2,16 +2,18 @@
 # Builds Estirpe for web browsers into build-web/site/ (index.html, estirpe.js, estirpe.wasm)
 # and serves it on this machine, printing the address to open. Any static web server will do
 # for the site; this one is Python's.
-#   scripts/web.sh [--port N]   builds and serves (port 8000 unless told)
-#   scripts/web.sh --build      only builds
+#   scripts/web.sh [--port N]          builds and serves (port 8000 unless told)
+#   scripts/web.sh --build [TARGET...]  only builds; the tests name further targets to build
 set -eu
 cd "$(dirname "$0")/.."
 
 build_only=0
 port=8000
+targets=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) build_only=1 ;;
+    estirpe_*) targets="$targets $1" ;;
     --port) shift; port="${1:?--port needs a number}" ;;
     -h|--help) sed -n '2,7s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "web.sh: unknown argument $1 (try --help)" >&2; exit 2 ;;
@@ -26,16 +28,16 @@ jobs="$(nproc)"
 cmake -S . -B build-web/native -DCMAKE_BUILD_TYPE=Release -DESTIRPE_TESTS=OFF >/dev/null
 cmake --build build-web/native --target estirpe_data --parallel "$jobs"
 
-# Debian's emscripten finds its JavaScript parser where Debian keeps Node's modules; a Node
-# from elsewhere does not look there by itself. A user who cannot write the shared cache of
-# compiled system libraries gets one of their own.
-export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+# A user who cannot write the shared cache of compiled system libraries gets one of their own.
 if [ ! -w /usr/share/emscripten/cache ]; then
   export EM_CACHE="${EM_CACHE:-$PWD/build-web/emscripten-cache}"
 fi
 emcmake cmake -S . -B build-web/wasm -DCMAKE_BUILD_TYPE=Release \
   -DESTIRPE_WEB_DATA_DIR="$PWD/build-web/native/data" >/dev/null
-cmake --build build-web/wasm --parallel "$jobs" "$@"
+cmake --build build-web/wasm --parallel "$jobs"
+for target in $targets; do
+  cmake --build build-web/wasm --target "$target" --parallel "$jobs"
+done
 
 rm -rf build-web/site
 cp -R build-web/wasm/site build-web/site

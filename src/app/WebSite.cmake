@@ -20,6 +20,10 @@ function(estirpe_web_site target data out)
     -sEXPORTED_RUNTIME_METHODS=[]
     --pre-js ${estirpe_site_sources}/page.js
     --embed-file ${data}@/data)
+  # Debian's emscripten finds its JavaScript parser where Debian keeps Node's modules; a Node
+  # from elsewhere does not look there by itself.
+  set_target_properties(${target} PROPERTIES
+    CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${estirpe_site_sources}/page.js)
   foreach(file T1.CMP T2.CMP T3.CMP TECLAINT.BIN)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data}/${file})

@@ -41,6 +41,12 @@ class Server:
         self.httpd.shutdown()
         self.httpd.server_close()
 
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
@@ -99,8 +105,8 @@ class PageTest(unittest.TestCase):
     def hold(self, key, ms):
         self.browser.keys(("down", key), ("pause", ms), ("up", key))
 
-    def start_game(self):
-        self.load()
+    def start_game(self, query=""):
+        self.load(query)
         self.browser.wait_for("window.estirpe && window.estirpe.drawTimes.length > 0")
         self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
         # A menu key has to be held until the menu sees it.
@@ -193,11 +199,14 @@ class PlayTest(PageTest):
         return self.inspect()["state"]
 
     def test_name_entry_takes_accented_letters(self):
-        self.start_game()
         # A woman brought home scores; left alone after that, the caveman is soon worn down,
-        # with a new record.
-        state = self.score_a_woman()
-        self.assertGreater(state["score"], 0, "a woman brought home")
+        # with a new record. A beast may get him first: then he tries again.
+        for attempt in range(3):
+            self.start_game("?seed=1")
+            state = self.score_a_woman()
+            if state["score"] > 0:
+                break
+        self.assertGreater(state["score"], 0, f"a woman brought home; last: {state}")
         self.wait_state(lambda a: "INTRODUCE TU NOMBRE" in a["text"], timeout=60,
                         what="the name entry")
         self.browser.type_text("Ñandú")

@@ -26,7 +26,8 @@ def chromium_arguments(profile, width, height):
     arguments = [
         "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--disable-default-apps", "--disable-extensions", "--mute-audio",
+        "--disable-default-apps", "--disable-extensions", "--disable-dev-shm-usage",
+        "--mute-audio",
         "--autoplay-policy=no-user-gesture-required",
         f"--window-size={width},{height}", f"--user-data-dir={profile}",
     ]

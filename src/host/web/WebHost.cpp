@@ -16,7 +16,7 @@ namespace {
 using Clock = realtime::Pacer::Clock;
 
 // While sound plays, a wait wakes this often to render what has sounded meanwhile.
-constexpr double kSoundEveryMs = 20;
+constexpr double kSoundEveryMs = 40;
 // The longest a wait sleeps at once; the page wakes it sooner for anything new.
 constexpr double kLongestSleepMs = 1000;
 

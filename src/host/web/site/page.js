@@ -6,7 +6,7 @@
 
   const $ = (id) => document.getElementById(id);
   const canvas = $('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
   const frame = document.createElement('canvas');  // the frame as it came
   const frameContext = frame.getContext('2d', { alpha: false });
   const sharp = document.createElement('canvas');  // blown up by whole numbers
@@ -38,7 +38,7 @@
       constructor() {
         super();
         this.blocks = []; this.offset = 0; this.queued = 0; this.playing = false;
-        this.start = Math.round(sampleRate * 0.06);  // what to gather before playing
+        this.start = Math.round(sampleRate * 0.08);  // what to gather before playing
         this.most = Math.round(sampleRate * 0.25);   // more than this is dropped, oldest first
         this.port.onmessage = (e) => { this.blocks.push(e.data); this.queued += e.data.length; };
       }
@@ -73,7 +73,7 @@
     const AudioContextClass = window.AudioContext || window.webkitAudioContext;
     if (!AudioContextClass || typeof AudioWorkletNode === 'undefined') return;
     try {
-      const ctx = new AudioContextClass({ sampleRate: 48000, latencyHint: 'interactive' });
+      const ctx = new AudioContextClass({ sampleRate: 48000, latencyHint: 'playback' });
       audio = { context: ctx, node: null };
       const url = URL.createObjectURL(new Blob([workletCode], { type: 'application/javascript' }));
       ctx.audioWorklet.addModule(url).then(() => {
@@ -202,7 +202,8 @@
         wakeUp();
       };
       wake = finish;
-      timer = setTimeout(finish, Math.max(0, ms));
+      // Timers count whole milliseconds and would wake a fraction early.
+      timer = setTimeout(finish, Math.max(0, Math.ceil(ms)));
     },
     takeInput(buffer, size) {
       if (!inputs.length) return 0;

@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Measures the site in headless Chromium: its size, the load to the title picture, the CPU
+of all of Chromium's processes on the menu and in a game, and the frame pacing of games.
+
+    python3 bench/web-perf.py [SITE] [--loads N] [--seconds S] [--pacing S]
+
+SITE is build-web/site unless told (scripts/web.sh --build makes it).
+"""
+
+import argparse
+import gzip
+import os
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
+from browser_test import Server  # noqa: E402
+from webdriver import KEYS, Browser  # noqa: E402
+
+TICK_MS = 65536 / 1193182 * 1000
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def site_size(site):
+    total = packed = 0
+    for name in sorted(os.listdir(site)):
+        with open(os.path.join(site, name), "rb") as file:
+            data = file.read()
+        total += len(data)
+        packed += len(gzip.compress(data, 9))
+        print(f"  {name}: {len(data)} bytes, {len(gzip.compress(data, 9))} gzipped")
+    print(f"site: {total} bytes ({total / 1e6:.3f} MB), {packed} bytes gzipped -9")
+
+
+def descendants(root):
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as file:
+                fields = file.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(int(entry))
+    found, todo = [], [root]
+    while todo:
+        pid = todo.pop()
+        for child in children.get(pid, []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def cpu_seconds(pids):
+    total = 0
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/stat") as file:
+                fields = file.read().rsplit(")", 1)[1].split()
+            total += int(fields[11]) + int(fields[12])  # utime, stime
+        except OSError:
+            pass
+    return total / CLOCK_TICKS
+
+
+def cpu_share(browser, seconds):
+    """CPU of chromedriver's children (Chromium and all its processes), as a share of a core."""
+    pids = descendants(browser.driver.pid)
+    start, began = cpu_seconds(pids), time.monotonic()
+    time.sleep(seconds)
+    pids = set(pids) | set(descendants(browser.driver.pid))
+    return (cpu_seconds(pids) - start) / (time.monotonic() - began)
+
+
+def inspect(browser):
+    return browser.run_async("window.estirpe.inspect().then(arguments[arguments.length - 1]);",
+                             timeout=10)["state"]
+
+
+def wait_screen(browser, screen, timeout=60):
+    deadline = time.monotonic() + timeout
+    while inspect(browser)["screen"] != screen:
+        if time.monotonic() > deadline:
+            raise RuntimeError(f"no {screen} screen")
+        time.sleep(0.1)
+
+
+def start_game(browser):
+    wait_screen(browser, "menu")
+    browser.keys(("down", "1"))
+    wait_screen(browser, "game")
+    browser.keys(("up", "1"))
+
+
+def loads(site, count):
+    times = []
+    for _ in range(count):
+        with Server(site) as server, Browser() as browser:
+            browser.open(server.url + "index.html")
+            times.append(browser.wait_for(
+                "window.estirpe && window.estirpe.drawTimes.length && window.estirpe.drawTimes[0]"))
+    print(f"load to title (fresh profile each): median {statistics.median(times):.0f} ms, "
+          f"all {' '.join(f'{t:.0f}' for t in times)}")
+
+
+def cpu(site, seconds):
+    # Muted: the page never starts its sound. Then the same with the sound running.
+    for muted in (True, False):
+        with Server(site) as server, Browser(width=800, height=600) as browser:
+            browser.open(server.url + "index.html")
+            wait_screen(browser, "menu")
+            if muted:
+                browser.run("document.getElementById('mute').click();")
+            else:
+                browser.keys(("down", "x"), ("pause", 50), ("up", "x"))  # starts the sound
+            time.sleep(1)
+            rate = browser.run("return Module.estirpe.audioRate();")
+            what = f"sound at {rate} Hz" if rate else "no sound"
+            print(f"CPU, menu, {what}: {100 * cpu_share(browser, seconds):.2f}%")
+            start_game(browser)
+            # Untouched, a game lasts about ten seconds.
+            print(f"CPU, game (its first 8 s), {what}: {100 * cpu_share(browser, 8):.2f}%")
+
+
+def pacing(site, seconds):
+    """Games one after another until `seconds` of game frames: their mean period per tick."""
+    with Server(site) as server, Browser() as browser:
+        browser.open(server.url + "index.html")
+        spans, ticks, frames = 0.0, 0, 0
+        while spans < seconds * 1000:
+            start_game(browser)
+            first = browser.run("return window.estirpe.drawTimes.length;")
+            wait_screen(browser, "end", 120)
+            times = browser.run(f"return window.estirpe.drawTimes.slice({first});")
+            # The last frames are the end screen's; a frame held up by a blow counts its ticks.
+            for a, b in zip(times[:-3], times[1:-3]):
+                k = round((b - a) / TICK_MS)
+                if 1 <= k <= 4:
+                    spans += b - a
+                    ticks += k
+                    frames += 1
+            browser.keys(("down", KEYS["SPACE"]), ("pause", 200), ("up", KEYS["SPACE"]))
+        mean = spans / ticks
+        print(f"frame pacing: {frames} frames over {spans / 1000:.1f} s, mean period per tick "
+              f"{mean:.4f} ms for {TICK_MS:.4f} ms ({100 * (mean / TICK_MS - 1):+.3f}%)")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("site", nargs="?", default="build-web/site")
+    parser.add_argument("--loads", type=int, default=5)
+    parser.add_argument("--seconds", type=float, default=10)
+    parser.add_argument("--pacing", type=float, default=60)
+    args = parser.parse_args()
+    site_size(args.site)
+    loads(args.site, args.loads)
+    cpu(args.site, args.seconds)
+    pacing(args.site, args.pacing)
+
+
+if __name__ == "__main__":
+    main()
