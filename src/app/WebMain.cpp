@@ -15,6 +15,7 @@
 #include "app/ProgramInspector.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/Script.h"
+#include "host/web/JsonText.h"
 #include "host/web/Page.h"
 #include "host/web/ScriptHost.h"
 #include "host/web/WebHost.h"
@@ -27,6 +28,7 @@ namespace estirpe::app {
 namespace {
 
 namespace page = host::web::page;
+using host::web::JsonString;
 
 // The data files are built into the page, here.
 constexpr const char* kDataDirectory = "/data";
@@ -43,27 +45,6 @@ std::optional<std::uint64_t> SeedFromPage() {
     seed = seed * 10 + static_cast<std::uint64_t>(c - '0');
   }
   return seed;
-}
-
-std::string JsonString(const std::string& utf8) {
-  std::string out = "\"";
-  for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (byte < 0x20) {
-      constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    } else {
-      out += c;
-    }
-  }
-  return out + '"';
 }
 
 // {"files": {NAME: CONTENT, ...}, "last": LINE}: what the script's text and state commands

@@ -2,8 +2,8 @@
 // A 64-bit FNV-1a checksum, for telling whether two runs left the PC in the same state and
 // whether a data file is the one a recording was made with. Not for anything secret.
 
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <type_traits>

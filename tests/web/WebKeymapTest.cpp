@@ -80,7 +80,8 @@ TEST(WebKeymap, EveryPlaceGivesTheDesktopsScanCode) {
 }
 
 TEST(WebKeymap, KeysThePcHadNoPlaceForGiveNothing) {
-  for (const char* code : {"", "MetaLeft", "ContextMenu", "F13", "AudioVolumeUp", "keya", "KeyA "}) {
+  for (const char* code :
+       {"", "MetaLeft", "ContextMenu", "F13", "AudioVolumeUp", "keya", "KeyA "}) {
     EXPECT_EQ(PcScanCode(code), 0) << '"' << code << '"';
   }
 }

@@ -133,6 +133,20 @@ class PlayTest(PageTest):
             self.assertGreater(share, 0.01, seen)
         self.assertFalse(self.browser.run("return document.getElementById('report').hidden === false"))
 
+        # Alt+Enter and the button both turn full screen on and off.
+        is_full = "return !!document.fullscreenElement;"
+        alt_enter = (("down", KEYS["ALT"]), ("down", KEYS["ENTER"]), ("up", KEYS["ENTER"]),
+                     ("up", KEYS["ALT"]))
+        self.browser.keys(*alt_enter)
+        self.browser.wait_for("!!document.fullscreenElement", timeout=5)
+        self.browser.keys(*alt_enter)
+        self.browser.wait_for("!document.fullscreenElement", timeout=5)
+        self.browser.run("document.getElementById('fullscreen').click();")
+        self.browser.wait_for("!!document.fullscreenElement", timeout=5)
+        self.browser.run("document.getElementById('fullscreen').click();")
+        self.browser.wait_for("!document.fullscreenElement", timeout=5)
+        self.assertFalse(self.browser.run(is_full))
+
     def test_a_game_starts_moves_pauses_and_ends(self):
         answer = self.start_game()
         time.sleep(0.5)
@@ -149,6 +163,15 @@ class PlayTest(PageTest):
         self.hold("a", 600)
         lower = self.inspect()["state"]
         self.assertGreater(lower["playerRow"], after["playerRow"])
+
+        # Without the focus the PC stands still, and goes on where it stood.
+        self.browser.run("window.dispatchEvent(new Event('blur'));")
+        time.sleep(0.2)
+        frozen = self.inspect()["state"]
+        time.sleep(0.8)
+        self.assertEqual(self.inspect()["state"], frozen)
+        self.browser.run("window.dispatchEvent(new Event('focus'));")
+        self.wait_state(lambda a: a["state"] != frozen, timeout=5, what="the game to go on")
 
         # F1 pauses: nothing moves, the arrow keys included, until a key is pressed.
         self.hold(KEYS["F1"], 150)

@@ -27,7 +27,8 @@ constexpr auto kCrcTable = [] {
 }();
 
 void PutBig32(Bytes& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 void PutChunk(Bytes& out, std::string_view type, const Bytes& data) {
@@ -36,7 +37,8 @@ void PutChunk(Bytes& out, std::string_view type, const Bytes& data) {
   out.insert(out.end(), type.begin(), type.end());
   out.insert(out.end(), data.begin(), data.end());
   std::uint32_t crc = 0xFFFFFFFFU;
-  for (std::size_t i = start; i < out.size(); ++i) crc = kCrcTable[(crc ^ out[i]) & 0xFF] ^ (crc >> 8);
+  for (std::size_t i = start; i < out.size(); ++i)
+    crc = kCrcTable[(crc ^ out[i]) & 0xFF] ^ (crc >> 8);
   PutBig32(out, crc ^ 0xFFFFFFFFU);
 }
 
@@ -50,9 +52,9 @@ Bytes Stored(const Bytes& raw) {
     out.push_back(last ? 1 : 0);
     const auto length = static_cast<std::uint16_t>(size);
     const auto inverse = static_cast<std::uint16_t>(~length);
-    out.insert(out.end(), {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
-                           static_cast<std::uint8_t>(inverse),
-                           static_cast<std::uint8_t>(inverse >> 8)});
+    out.insert(out.end(),
+               {static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8),
+                static_cast<std::uint8_t>(inverse), static_cast<std::uint8_t>(inverse >> 8)});
     out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
                raw.begin() + static_cast<std::ptrdiff_t>(at + size));
     at += size;
@@ -79,8 +81,9 @@ void WritePng(const std::string& path, const Frame& frame) {
     for (std::size_t x = 0; x < width; ++x) {
       const std::size_t i = y * width + x;
       const std::uint32_t pixel = i < frame.pixels.size() ? frame.pixels[i] : 0;
-      raw.insert(raw.end(), {static_cast<std::uint8_t>(pixel >> 16),
-                             static_cast<std::uint8_t>(pixel >> 8), static_cast<std::uint8_t>(pixel)});
+      raw.insert(raw.end(),
+                 {static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8),
+                  static_cast<std::uint8_t>(pixel)});
     }
   }
   Bytes header;

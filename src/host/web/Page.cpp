@@ -64,8 +64,9 @@ std::optional<Input> TakeInput() {
     }
     if (kind == 0) return std::nullopt;
     Input input;
-    input.kind = kind == 1 ? Input::Kind::kKeyDown : kind == 2 ? Input::Kind::kKeyUp
-                                                               : Input::Kind::kText;
+    input.kind = kind == 1   ? Input::Kind::kKeyDown
+                 : kind == 2 ? Input::Kind::kKeyUp
+                             : Input::Kind::kText;
     input.value = buffer.data();
     return input;
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/sdl/ScreenLayout.h"
+#include "host/web/JsonText.h"
 #include "host/web/Page.h"
 #include "host/web/WebKeymap.h"
 
@@ -58,12 +59,8 @@ void WebHost::Answer() {
     page::AnswerInspection("null");
     return;
   }
-  std::string text;
-  for (const char c : inspector_->ScreenText()) {
-    if (c == '"' || c == '\\') text += '\\';
-    text += c == '\n' ? std::string("\\n") : std::string(1, c);
-  }
-  page::AnswerInspection("{\"state\": " + inspector_->StateJson() + ", \"text\": \"" + text + "\"}");
+  page::AnswerInspection("{\"state\": " + inspector_->StateJson() +
+                         ", \"text\": " + JsonString(inspector_->ScreenText()) + "}");
 }
 
 Cycles WebHost::Wait(Cycles now, Cycles deadline) {
