@@ -2,7 +2,8 @@
 """Measures the site in headless Chromium: its size, the load to the title picture, the CPU
 of all of Chromium's processes on the menu and in a game, and the frame pacing of games.
 
-    python3 bench/web-perf.py [SITE] [--loads N] [--seconds S] [--pacing S]
+    python3 bench/web-perf.py [SITE] [--loads N] [--seconds S] [--runs N] [--pacing S]
+                              [--window WIDTHxHEIGHT]
 
 SITE is build-web/site unless told (scripts/web.sh --build makes it).
 """
@@ -94,6 +95,15 @@ def start_game(browser):
     browser.keys(("up", "1"))
 
 
+def view(site, size):
+    with Server(site) as server, Browser(*size) as browser:
+        browser.open(server.url + "index.html")
+        wait_screen(browser, "menu")
+        return "{}x{}, picture {}x{}".format(*browser.run(
+            "const c = document.getElementById('screen');"
+            "return [innerWidth, innerHeight, c.clientWidth, c.clientHeight];"))
+
+
 def loads(site, count):
     times = []
     for _ in range(count):
@@ -105,10 +115,20 @@ def loads(site, count):
           f"all {' '.join(f'{t:.0f}' for t in times)}")
 
 
-def cpu(site, seconds):
-    # Muted: the page never starts its sound. Then the same with the sound running.
+def cpu(site, seconds, size, runs):
+    """Median and each run's figure, muted (the page never starts its sound) and with sound."""
+    figures = {}
+    for _ in range(runs):
+        for name, share in cpu_run(site, seconds, size):
+            figures.setdefault(name, []).append(100 * share)
+    for name, values in figures.items():
+        print(f"CPU, {name}: {statistics.median(values):.2f}% "
+              f"({' '.join(f'{v:.2f}' for v in values)})")
+
+
+def cpu_run(site, seconds, size):
     for muted in (True, False):
-        with Server(site) as server, Browser(width=800, height=600) as browser:
+        with Server(site) as server, Browser(*size) as browser:
             browser.open(server.url + "index.html")
             wait_screen(browser, "menu")
             if muted:
@@ -118,10 +138,10 @@ def cpu(site, seconds):
             time.sleep(1)
             rate = browser.run("return Module.estirpe.audioRate();")
             what = f"sound at {rate} Hz" if rate else "no sound"
-            print(f"CPU, menu, {what}: {100 * cpu_share(browser, seconds):.2f}%")
+            yield f"menu, {what}", cpu_share(browser, seconds)
             start_game(browser)
             # Untouched, a game lasts about ten seconds.
-            print(f"CPU, game (its first 8 s), {what}: {100 * cpu_share(browser, 8):.2f}%")
+            yield f"game (its first 8 s), {what}", cpu_share(browser, 8)
 
 
 def pacing(site, seconds):
@@ -153,10 +173,14 @@ def main():
     parser.add_argument("--loads", type=int, default=5)
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--pacing", type=float, default=60)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--window", default="800x600", help="Chromium's window, WIDTHxHEIGHT")
     args = parser.parse_args()
     site_size(args.site)
     loads(args.site, args.loads)
-    cpu(args.site, args.seconds)
+    size = tuple(int(n) for n in args.window.split("x"))
+    print(f"window {size[0]}x{size[1]}, page {view(args.site, size)}")
+    cpu(args.site, args.seconds, size, args.runs)
     pacing(args.site, args.pacing)
 
 

@@ -15,8 +15,8 @@ EM_JS(int, estirpe_page_take_input, (char* buffer, int size), {
   return Module.estirpe.takeInput(buffer, size);
 });
 EM_JS(int, estirpe_page_active, (), { return Module.estirpe.active() ? 1 : 0; });
-EM_JS(int, estirpe_page_canvas_size, (int* width, int* height), {
-  return Module.estirpe.canvasSize(width, height);
+EM_JS(int, estirpe_page_view_size, (int* width, int* height), {
+  return Module.estirpe.viewSize(width, height);
 });
 EM_JS(void, estirpe_page_draw, (const std::uint8_t* rgba, int width, int height, int dx, int dy,
                                 int dw, int dh, int sx, int sy, int px, int py, int pw, int ph,
@@ -76,9 +76,9 @@ bool Active() {
   return estirpe_page_active() != 0;
 }
 
-CanvasSize TakeCanvasSize() {
-  CanvasSize size;
-  size.changed = estirpe_page_canvas_size(&size.width, &size.height) != 0;
+ViewSize TakeViewSize() {
+  ViewSize size;
+  size.changed = estirpe_page_view_size(&size.width, &size.height) != 0;
   return size;
 }
 

@@ -26,13 +26,13 @@ std::optional<Input> TakeInput();
 
 // Whether the tab shows and has the focus: otherwise the emulated PC stands still.
 bool Active();
-// The canvas's size in device pixels, and whether it changed since the last call.
-struct CanvasSize {
+// The page's area for the picture, in device pixels, and whether it changed since last asked.
+struct ViewSize {
   int width = 0;
   int height = 0;
   bool changed = false;
 };
-CanvasSize TakeCanvasSize();
+ViewSize TakeViewSize();
 
 struct Area {
   int x = 0;
@@ -40,8 +40,9 @@ struct Area {
   int w = 0;
   int h = 0;
 };
-// Draws `rgba` (the frame, 4 bytes a pixel): the part `dirty` of it, blown up by whole numbers
-// `scaleX`, `scaleY`, then smoothly into `picture` of the canvas. `whole` clears the bars too.
+// Draws the part `dirty` of `rgba` (the frame, 4 bytes a pixel) on the canvas, blown up by whole
+// numbers `scaleX`, `scaleY`; the page stretches the canvas smoothly to `picture` of its area.
+// `whole` draws all of it and lays the canvas out anew.
 void Draw(std::span<const std::uint8_t> rgba, int width, int height, Area dirty, int scaleX,
           int scaleY, Area picture, bool whole);
 

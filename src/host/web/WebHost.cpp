@@ -47,9 +47,9 @@ void WebHost::Pump() {
   } else {
     pacer_.Freeze();
   }
-  const page::CanvasSize size = page::TakeCanvasSize();
-  canvasWidth_ = size.width;
-  canvasHeight_ = size.height;
+  const page::ViewSize size = page::TakeViewSize();
+  viewWidth_ = size.width;
+  viewHeight_ = size.height;
   if (size.changed && !last_.pixels.empty()) Draw(0, 0, last_.width, last_.height, true);
   if (page::InspectionAsked()) Answer();
 }
@@ -130,7 +130,7 @@ void WebHost::Present(const Frame& frame) {
 
 void WebHost::Draw(int x0, int y0, int x1, int y1, bool whole) {
   const sdl::ScreenLayout layout =
-      sdl::LayOut(last_.width, last_.height, canvasWidth_, canvasHeight_);
+      sdl::LayOut(last_.width, last_.height, viewWidth_, viewHeight_);
   const sdl::Rect& picture = layout.picture;
   page::Draw(rgba_, last_.width, last_.height, {x0, y0, x1 - x0, y1 - y0}, layout.scaleX,
              layout.scaleY, {picture.x, picture.y, picture.w, picture.h}, whole);

@@ -40,8 +40,8 @@ class WebHost final : public Host {
   std::vector<Event> pending_;
   Frame last_;
   std::vector<std::uint8_t> rgba_;
-  int canvasWidth_ = 0;
-  int canvasHeight_ = 0;
+  int viewWidth_ = 0;
+  int viewHeight_ = 0;
 };
 
 }  // namespace estirpe::host::web

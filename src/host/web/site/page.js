@@ -5,13 +5,15 @@
   'use strict';
 
   const $ = (id) => document.getElementById(id);
+  // The canvas holds the frame blown up by whole numbers, sharp; the browser stretches it
+  // smoothly the last bit to the 4:3 picture it is laid out as.
   const canvas = $('screen');
-  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  const context = canvas.getContext('2d', { alpha: false });
   const frame = document.createElement('canvas');  // the frame as it came
   const frameContext = frame.getContext('2d', { alpha: false });
-  const sharp = document.createElement('canvas');  // blown up by whole numbers
-  const sharpContext = sharp.getContext('2d', { alpha: false });
   let frameImage = null;
+  let pageWidth = 0;
+  let pageHeight = 0;
 
   const inputs = [];
   const held = new Set();
@@ -216,13 +218,13 @@
     active() {
       return focused && !document.hidden;
     },
-    canvasSize(widthPtr, heightPtr) {
+    viewSize(widthPtr, heightPtr) {
       const ratio = window.devicePixelRatio || 1;
-      const width = Math.max(1, Math.round(canvas.clientWidth * ratio));
-      const height = Math.max(1, Math.round(canvas.clientHeight * ratio));
-      if (canvas.width !== width || canvas.height !== height) {
-        canvas.width = width;
-        canvas.height = height;
+      const width = Math.max(1, Math.round(document.documentElement.clientWidth * ratio));
+      const height = Math.max(1, Math.round(document.documentElement.clientHeight * ratio));
+      if (width !== pageWidth || height !== pageHeight) {
+        pageWidth = width;
+        pageHeight = height;
         sizeChanged = true;
       }
       HEAP32[widthPtr >> 2] = width;
@@ -240,34 +242,23 @@
         frameImage = frameContext.createImageData(width, height);
         whole = 1;
       }
-      if (whole) { dx = 0; dy = 0; dw = width; dh = height; }
+      if (canvas.width !== width * sx || canvas.height !== height * sy) {
+        canvas.width = width * sx;
+        canvas.height = height * sy;
+        whole = 1;
+      }
+      if (whole) {
+        dx = 0; dy = 0; dw = width; dh = height;
+        const ratio = window.devicePixelRatio || 1;
+        canvas.style.left = px / ratio + 'px';
+        canvas.style.top = py / ratio + 'px';
+        canvas.style.width = pw / ratio + 'px';
+        canvas.style.height = ph / ratio + 'px';
+      }
       frameImage.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
       frameContext.putImageData(frameImage, 0, 0, dx, dy, dw, dh);
-      if (sharp.width !== width * sx || sharp.height !== height * sy) {
-        sharp.width = width * sx;
-        sharp.height = height * sy;
-        dx = 0; dy = 0; dw = width; dh = height; whole = 1;
-      }
-      // Sharp by whole numbers first, then smooth for the last fraction.
-      sharpContext.imageSmoothingEnabled = false;
-      sharpContext.drawImage(frame, dx, dy, dw, dh, dx * sx, dy * sy, dw * sx, dh * sy);
-      context.imageSmoothingEnabled = true;
-      if (whole) {
-        context.fillStyle = '#000';
-        context.fillRect(0, 0, canvas.width, canvas.height);
-        context.drawImage(sharp, 0, 0, sharp.width, sharp.height, px, py, pw, ph);
-        return;
-      }
-      // Only the changed part, a frame pixel wider all round so that the smoothing at its
-      // edges matches what is already there, on whole canvas pixels.
-      const x0 = Math.max(0, dx - 1), y0 = Math.max(0, dy - 1);
-      const x1 = Math.min(width, dx + dw + 1), y1 = Math.min(height, dy + dh + 1);
-      const kx = pw / width, ky = ph / height;
-      const cx0 = Math.floor(px + x0 * kx), cy0 = Math.floor(py + y0 * ky);
-      const cx1 = Math.ceil(px + x1 * kx), cy1 = Math.ceil(py + y1 * ky);
-      const ux = sharp.width / pw, uy = sharp.height / ph;
-      context.drawImage(sharp, (cx0 - px) * ux, (cy0 - py) * uy, (cx1 - cx0) * ux,
-                        (cy1 - cy0) * uy, cx0, cy0, cx1 - cx0, cy1 - cy0);
+      context.imageSmoothingEnabled = false;
+      context.drawImage(frame, dx, dy, dw, dh, dx * sx, dy * sy, dw * sx, dh * sy);
     },
     audioRate() {
       if (!audio || !audio.node || muted || audio.context.state !== 'running') return 0;
