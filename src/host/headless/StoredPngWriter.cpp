@@ -1,6 +1,7 @@
 // WritePng for builds without libpng (the page): the image data goes into the zlib stream in
 // stored blocks, uncompressed. Any PNG reader takes it; a shot is at most 384 KB.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
