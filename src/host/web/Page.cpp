@@ -19,9 +19,8 @@ EM_JS(int, estirpe_page_view_size, (int* width, int* height), {
   return Module.estirpe.viewSize(width, height);
 });
 EM_JS(void, estirpe_page_draw, (const std::uint8_t* rgba, int width, int height, int dx, int dy,
-                                int dw, int dh, int sx, int sy, int px, int py, int pw, int ph,
-                                int whole), {
-  Module.estirpe.draw(rgba, width, height, dx, dy, dw, dh, sx, sy, px, py, pw, ph, whole);
+                                int dw, int dh, int px, int py, int pw, int ph, int whole), {
+  Module.estirpe.draw(rgba, width, height, dx, dy, dw, dh, px, py, pw, ph, whole);
 });
 EM_JS(int, estirpe_page_audio_rate, (), { return Module.estirpe.audioRate(); });
 EM_JS(void, estirpe_page_play_audio, (const float* samples, int count), {
@@ -82,10 +81,10 @@ ViewSize TakeViewSize() {
   return size;
 }
 
-void Draw(std::span<const std::uint8_t> rgba, int width, int height, Area dirty, int scaleX,
-          int scaleY, Area picture, bool whole) {
-  estirpe_page_draw(rgba.data(), width, height, dirty.x, dirty.y, dirty.w, dirty.h, scaleX, scaleY,
-                    picture.x, picture.y, picture.w, picture.h, whole ? 1 : 0);
+void Draw(std::span<const std::uint8_t> rgba, int width, int height, Area dirty, Area picture,
+          bool whole) {
+  estirpe_page_draw(rgba.data(), width, height, dirty.x, dirty.y, dirty.w, dirty.h, picture.x,
+                    picture.y, picture.w, picture.h, whole ? 1 : 0);
 }
 
 int AudioRate() {

@@ -40,11 +40,11 @@ struct Area {
   int w = 0;
   int h = 0;
 };
-// Draws the part `dirty` of `rgba` (the frame, 4 bytes a pixel) on the canvas, blown up by whole
-// numbers `scaleX`, `scaleY`; the page stretches the canvas smoothly to `picture` of its area.
-// `whole` draws all of it and lays the canvas out anew.
-void Draw(std::span<const std::uint8_t> rgba, int width, int height, Area dirty, int scaleX,
-          int scaleY, Area picture, bool whole);
+// Puts the part `dirty` of `rgba` (the frame blown up by whole numbers, 4 bytes a pixel) on the
+// canvas; the page stretches the canvas smoothly to `picture` of its area. `whole` puts all of
+// it and lays the canvas out anew.
+void Draw(std::span<const std::uint8_t> rgba, int width, int height, Area dirty, Area picture,
+          bool whole);
 
 // The sample rate of the page's sound while it plays, 0 while it does not (not started yet,
 // muted, or no sound at all).

@@ -117,23 +117,48 @@ void WebHost::Present(const Frame& frame) {
   }
   if (x1 <= x0) return;
   last_ = frame;
-  rgba_.resize(last_.pixels.size() * 4);
-  for (std::size_t i = 0; i < last_.pixels.size(); ++i) {
-    const std::uint32_t pixel = last_.pixels[i];
-    rgba_[i * 4] = static_cast<std::uint8_t>(pixel >> 16);
-    rgba_[i * 4 + 1] = static_cast<std::uint8_t>(pixel >> 8);
-    rgba_[i * 4 + 2] = static_cast<std::uint8_t>(pixel);
-    rgba_[i * 4 + 3] = 0xFF;
-  }
   Draw(x0, y0, x1, y1, whole);
 }
 
 void WebHost::Draw(int x0, int y0, int x1, int y1, bool whole) {
-  const sdl::ScreenLayout layout =
-      sdl::LayOut(last_.width, last_.height, viewWidth_, viewHeight_);
+  const sdl::ScreenLayout layout = sdl::LayOut(last_.width, last_.height, viewWidth_, viewHeight_);
+  const int sx = layout.scaleX;
+  const int sy = layout.scaleY;
+  const int width = last_.width * sx;
+  const int height = last_.height * sy;
+  if (width != scaledWidth_ || height != scaledHeight_) {
+    scaledWidth_ = width;
+    scaledHeight_ = height;
+    rgba_.assign(static_cast<std::size_t>(width) * height * 4, 0xFF);
+    whole = true;
+  }
+  if (whole) {
+    x0 = 0;
+    y0 = 0;
+    x1 = last_.width;
+    y1 = last_.height;
+  }
+  // The changed box blown up by whole numbers, as the canvas takes it: RGBA, row by row.
+  const auto rowBytes = static_cast<std::size_t>(width) * 4;
+  const auto spanBytes = static_cast<std::size_t>(x1 - x0) * sx * 4;
+  for (int y = y0; y < y1; ++y) {
+    std::uint8_t* row = &rgba_[static_cast<std::size_t>(y) * sy * rowBytes];
+    std::uint8_t* out = row + static_cast<std::size_t>(x0) * sx * 4;
+    for (int x = x0; x < x1; ++x) {
+      const std::uint32_t pixel = last_.pixels[static_cast<std::size_t>(y) * last_.width + x];
+      for (int i = 0; i < sx; ++i) {
+        *out++ = static_cast<std::uint8_t>(pixel >> 16);
+        *out++ = static_cast<std::uint8_t>(pixel >> 8);
+        *out++ = static_cast<std::uint8_t>(pixel);
+        *out++ = 0xFF;
+      }
+    }
+    std::uint8_t* first = row + static_cast<std::size_t>(x0) * sx * 4;
+    for (int i = 1; i < sy; ++i) std::copy_n(first, spanBytes, first + i * rowBytes);
+  }
   const sdl::Rect& picture = layout.picture;
-  page::Draw(rgba_, last_.width, last_.height, {x0, y0, x1 - x0, y1 - y0}, layout.scaleX,
-             layout.scaleY, {picture.x, picture.y, picture.w, picture.h}, whole);
+  page::Draw(rgba_, width, height, {x0 * sx, y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy},
+             {picture.x, picture.y, picture.w, picture.h}, whole);
 }
 
 }  // namespace estirpe::host::web

@@ -29,7 +29,7 @@ class WebHost final : public Host {
  private:
   // Takes in what the page has for us: input, focus, the canvas's size.
   void Pump();
-  // Draws the rows and columns that changed, or everything.
+  // Draws the box of the frame that changed (x1, y1 past its end), or everything.
   void Draw(int x0, int y0, int x1, int y1, bool whole);
 
   void Answer();
@@ -39,7 +39,9 @@ class WebHost final : public Host {
   WebSpeaker speaker_;
   std::vector<Event> pending_;
   Frame last_;
-  std::vector<std::uint8_t> rgba_;
+  std::vector<std::uint8_t> rgba_;  // the frame blown up by whole numbers
+  int scaledWidth_ = 0;
+  int scaledHeight_ = 0;
   int viewWidth_ = 0;
   int viewHeight_ = 0;
 };

@@ -9,9 +9,6 @@
   // smoothly the last bit to the 4:3 picture it is laid out as.
   const canvas = $('screen');
   const context = canvas.getContext('2d', { alpha: false });
-  const frame = document.createElement('canvas');  // the frame as it came
-  const frameContext = frame.getContext('2d', { alpha: false });
-  let frameImage = null;
   let pageWidth = 0;
   let pageHeight = 0;
 
@@ -233,18 +230,12 @@
       sizeChanged = false;
       return changed ? 1 : 0;
     },
-    draw(rgba, width, height, dx, dy, dw, dh, sx, sy, px, py, pw, ph, whole) {
+    draw(rgba, width, height, dx, dy, dw, dh, px, py, pw, ph, whole) {
       drawTimes.push(performance.now());
       if (drawTimes.length > 5000) drawTimes.splice(0, 1000);
-      if (frame.width !== width || frame.height !== height || !frameImage) {
-        frame.width = width;
-        frame.height = height;
-        frameImage = frameContext.createImageData(width, height);
-        whole = 1;
-      }
-      if (canvas.width !== width * sx || canvas.height !== height * sy) {
-        canvas.width = width * sx;
-        canvas.height = height * sy;
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
         whole = 1;
       }
       if (whole) {
@@ -255,10 +246,9 @@
         canvas.style.width = pw / ratio + 'px';
         canvas.style.height = ph / ratio + 'px';
       }
-      frameImage.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
-      frameContext.putImageData(frameImage, 0, 0, dx, dy, dw, dh);
-      context.imageSmoothingEnabled = false;
-      context.drawImage(frame, dx, dy, dw, dh, dx * sx, dy * sy, dw * sx, dh * sy);
+      // Straight from the program's memory, which stays put while it is read.
+      const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+      context.putImageData(new ImageData(pixels, width, height), 0, 0, dx, dy, dw, dh);
     },
     audioRate() {
       if (!audio || !audio.node || muted || audio.context.state !== 'running') return 0;
