@@ -3,7 +3,7 @@
 of all of Chromium's processes on the menu and in a game, and the frame pacing of games.
 
     python3 bench/web-perf.py [SITE] [--loads N] [--seconds S] [--runs N] [--pacing S]
-                              [--window WIDTHxHEIGHT]
+                              [--window WIDTHxHEIGHT] [--off-page]
 
 SITE is build-web/site unless told (scripts/web.sh --build makes it).
 """
@@ -115,22 +115,36 @@ def loads(site, count):
           f"all {' '.join(f'{t:.0f}' for t in times)}")
 
 
-def cpu(site, seconds, size, runs):
+# Puts each frame on a canvas that is not in the page: the same work for the program and the
+# page's script, none for Chromium's compositing.
+OFF_PAGE = """
+    const canvas = document.createElement('canvas');
+    const context = canvas.getContext('2d');
+    Module.estirpe.draw = function (rgba, width, height, dx, dy, dw, dh) {
+      canvas.width = width; canvas.height = height;
+      const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+      context.putImageData(new ImageData(pixels, width, height), 0, 0, dx, dy, dw, dh);
+    };"""
+
+
+def cpu(site, seconds, size, runs, off_page):
     """Median and each run's figure, muted (the page never starts its sound) and with sound."""
     figures = {}
     for _ in range(runs):
-        for name, share in cpu_run(site, seconds, size):
+        for name, share in cpu_run(site, seconds, size, off_page):
             figures.setdefault(name, []).append(100 * share)
     for name, values in figures.items():
         print(f"CPU, {name}: {statistics.median(values):.2f}% "
               f"({' '.join(f'{v:.2f}' for v in values)})")
 
 
-def cpu_run(site, seconds, size):
+def cpu_run(site, seconds, size, off_page):
     for muted in (True, False):
         with Server(site) as server, Browser(*size) as browser:
             browser.open(server.url + "index.html")
             wait_screen(browser, "menu")
+            if off_page:
+                browser.run(OFF_PAGE)
             if muted:
                 browser.run("document.getElementById('mute').click();")
             else:
@@ -161,7 +175,10 @@ def pacing(site, seconds):
                     spans += b - a
                     ticks += k
                     frames += 1
-            browser.keys(("down", KEYS["SPACE"]), ("pause", 200), ("up", KEYS["SPACE"]))
+            # Any key goes back to the menu, once the end screen waits for one.
+            while inspect(browser)["screen"] != "menu":
+                browser.keys(("down", KEYS["SPACE"]), ("pause", 200), ("up", KEYS["SPACE"]),
+                             ("pause", 300))
         mean = spans / ticks
         print(f"frame pacing: {frames} frames over {spans / 1000:.1f} s, mean period per tick "
               f"{mean:.4f} ms for {TICK_MS:.4f} ms ({100 * (mean / TICK_MS - 1):+.3f}%)")
@@ -174,13 +191,15 @@ def main():
     parser.add_argument("--seconds", type=float, default=10)
     parser.add_argument("--pacing", type=float, default=60)
     parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--off-page", action="store_true",
+                        help="frames go to a canvas outside the page (what compositing costs)")
     parser.add_argument("--window", default="800x600", help="Chromium's window, WIDTHxHEIGHT")
     args = parser.parse_args()
     site_size(args.site)
     loads(args.site, args.loads)
     size = tuple(int(n) for n in args.window.split("x"))
     print(f"window {size[0]}x{size[1]}, page {view(args.site, size)}")
-    cpu(args.site, args.seconds, size, args.runs)
+    cpu(args.site, args.seconds, size, args.runs, args.off_page)
     pacing(args.site, args.pacing)
 
 

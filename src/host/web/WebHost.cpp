@@ -51,14 +51,11 @@ void WebHost::Pump() {
   viewWidth_ = size.width;
   viewHeight_ = size.height;
   if (size.changed && !last_.pixels.empty()) Draw(0, 0, last_.width, last_.height, true);
-  if (page::InspectionAsked()) Answer();
+  // A question asked before the program is there waits for it.
+  if (inspector_ != nullptr && page::InspectionAsked()) Answer();
 }
 
 void WebHost::Answer() {
-  if (inspector_ == nullptr) {
-    page::AnswerInspection("null");
-    return;
-  }
   page::AnswerInspection("{\"state\": " + inspector_->StateJson() +
                          ", \"text\": " + JsonString(inspector_->ScreenText()) + "}");
 }
