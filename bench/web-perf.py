@@ -54,25 +54,28 @@ def descendants(root):
     return found
 
 
-def cpu_seconds(pids):
-    total = 0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/stat") as file:
-                fields = file.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])  # utime, stime
-        except OSError:
-            pass
-    return total / CLOCK_TICKS
+def cpu_seconds(pid):
+    """User and system time of a process so far, or None once it is gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as file:
+            fields = file.read().rsplit(")", 1)[1].split()
+    except OSError:
+        return None
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime, stime
 
 
 def cpu_share(browser, seconds):
-    """CPU of chromedriver's children (Chromium and all its processes), as a share of a core."""
-    pids = descendants(browser.driver.pid)
-    start, began = cpu_seconds(pids), time.monotonic()
+    """CPU of chromedriver's children (Chromium and all its processes), as a share of a core.
+    A process that ends meanwhile is left out; one that starts counts from nothing."""
+    start = {pid: cpu_seconds(pid) for pid in descendants(browser.driver.pid)}
+    began = time.monotonic()
     time.sleep(seconds)
-    pids = set(pids) | set(descendants(browser.driver.pid))
-    return (cpu_seconds(pids) - start) / (time.monotonic() - began)
+    used = 0.0
+    for pid in set(start) | set(descendants(browser.driver.pid)):
+        end = cpu_seconds(pid)
+        if end is not None:
+            used += end - (start.get(pid) or 0.0)
+    return used / (time.monotonic() - began)
 
 
 def inspect(browser):
@@ -196,11 +199,13 @@ def main():
     parser.add_argument("--window", default="800x600", help="Chromium's window, WIDTHxHEIGHT")
     args = parser.parse_args()
     site_size(args.site)
-    loads(args.site, args.loads)
+    if args.loads > 0:
+        loads(args.site, args.loads)
     size = tuple(int(n) for n in args.window.split("x"))
     print(f"window {size[0]}x{size[1]}, page {view(args.site, size)}")
     cpu(args.site, args.seconds, size, args.runs, args.off_page)
-    pacing(args.site, args.pacing)
+    if args.pacing > 0:
+        pacing(args.site, args.pacing)
 
 
 if __name__ == "__main__":
