@@ -3,7 +3,7 @@
 of all of Chromium's processes on the menu and in a game, and the frame pacing of games.
 
     python3 bench/web-perf.py [SITE] [--loads N] [--seconds S] [--runs N] [--pacing S]
-                              [--window WIDTHxHEIGHT] [--off-page]
+                              [--window WIDTHxHEIGHT] [--off-page] [--threads]
 
 SITE is build-web/site unless told (scripts/web.sh --build makes it).
 """
@@ -11,6 +11,7 @@ SITE is build-web/site unless told (scripts/web.sh --build makes it).
 import argparse
 import gzip
 import os
+import re
 import statistics
 import sys
 import time
@@ -76,6 +77,51 @@ def cpu_share(browser, seconds):
         if end is not None:
             used += end - (start.get(pid) or 0.0)
     return used / (time.monotonic() - began)
+
+
+def thread_times(pids):
+    times = {}
+    for pid in pids:
+        try:
+            with open(f"/proc/{pid}/cmdline") as file:
+                kind = re.findall(r"--(?:utility-sub-)?type=(\S+)", file.read().replace("\0", " "))
+            tids = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        for tid in tids:
+            try:
+                with open(f"/proc/{pid}/task/{tid}/stat") as file:
+                    stat = file.read()
+            except OSError:
+                continue
+            name = stat[stat.index("(") + 1:stat.rindex(")")]
+            fields = stat.rsplit(")", 1)[1].split()
+            key = (kind[-1] if kind else "browser", name)
+            times[key] = times.get(key, 0) + (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+    return times
+
+
+def thread_shares(browser, seconds):
+    """The threads of Chromium's processes that used at least 0.1% of a core."""
+    pids = descendants(browser.driver.pid)
+    start, began = thread_times(pids), time.monotonic()
+    time.sleep(seconds)
+    end, elapsed = thread_times(pids), time.monotonic() - began
+    shares = {key: (value - start.get(key, 0)) / elapsed for key, value in end.items()}
+    return ", ".join(f"{kind}/{name} {100 * share:.2f}%" for (kind, name), share in
+                     sorted(shares.items(), key=lambda item: -item[1]) if share >= 0.001)
+
+
+def threads(site, seconds, size):
+    with Server(site) as server, Browser(*size) as browser:
+        browser.open(server.url + "index.html")
+        wait_screen(browser, "menu")
+        browser.keys(("down", "x"), ("pause", 50), ("up", "x"))
+        time.sleep(1)
+        print(f"threads, menu with sound: {thread_shares(browser, seconds)}")
+        browser.run("document.getElementById('mute').click();")
+        start_game(browser)
+        print(f"threads, game, muted: {thread_shares(browser, 6)}")
 
 
 def inspect(browser):
@@ -196,6 +242,8 @@ def main():
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--off-page", action="store_true",
                         help="frames go to a canvas outside the page (what compositing costs)")
+    parser.add_argument("--threads", action="store_true",
+                        help="also each thread's share, on the menu with sound and in a game")
     parser.add_argument("--window", default="800x600", help="Chromium's window, WIDTHxHEIGHT")
     args = parser.parse_args()
     site_size(args.site)
@@ -204,6 +252,8 @@ def main():
     size = tuple(int(n) for n in args.window.split("x"))
     print(f"window {size[0]}x{size[1]}, page {view(args.site, size)}")
     cpu(args.site, args.seconds, size, args.runs, args.off_page)
+    if args.threads:
+        threads(args.site, args.seconds, size)
     if args.pacing > 0:
         pacing(args.site, args.pacing)
 
