@@ -16,5 +16,7 @@ int ScreenFile(const std::uint8_t* data, std::size_t size);
 int MusicStrings(const std::uint8_t* data, std::size_t size);
 // The bytes as a script for a headless run, read but not run.
 int Script(const std::uint8_t* data, std::size_t size);
+// The bytes as a record file, read, and when accepted written out and read again.
+int RecordFile(const std::uint8_t* data, std::size_t size);
 
 }  // namespace estirpe::fuzz

@@ -14,8 +14,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
       "estirpe"};
   cli.set_version_flag("--version", std::string("estirpe ") + ESTIRPE_VERSION);
   cli.add_option("--data", options.dataDirectory,
-                 "Directory holding T1.CMP, T2.CMP, T3.CMP and TECLAINT.BIN "
-                 "(default: the installed or built data next to the program)")
+                 "Directory holding T1.CMP, T2.CMP, T3.CMP and TECLAINT.BIN (default: the "
+                 "current folder if it holds all four, else the installed or built data)")
       ->check(CLI::ExistingDirectory);
   auto* fullscreen = cli.add_flag("--fullscreen", options.fullscreen,
                                   "Start in desktop fullscreen (Alt+Enter toggles it)");
@@ -26,6 +26,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
   cli.add_option("--seed", options.seed,
                  "Seed of the random numbers (default: the clock; fixed in headless runs)");
   cli.add_option("--wav", options.wavFile, "Record the speaker into this WAV file");
+  cli.add_option("--records", options.recordsFile,
+                 "Keep the record table in this file: read at start, written after each new "
+                 "record");
   auto* headless = cli.add_flag("--headless", options.headless,
                                 "Run without window or sound, driven by a script");
   auto* script = cli.add_option("--script", options.scriptFile,

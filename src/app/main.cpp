@@ -6,7 +6,9 @@
 #include <iostream>
 #include <memory>
 
+#include "app/DataDirectory.h"
 #include "app/Options.h"
+#include "app/RecordStore.h"
 #include "host/audio/SoundRecorder.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/sdl/SdlHost.h"
@@ -14,6 +16,7 @@
 #include "platform/PlatformError.h"
 #include "platform/ScreenText.h"
 #include "shell/Program.h"
+#include "shell/RecordFile.h"
 #include "shell/StateReport.h"
 
 namespace estirpe::app {
@@ -21,17 +24,9 @@ namespace estirpe::app {
 namespace {
 
 constexpr std::uint64_t kHeadlessSeed = 1;
-
-// The data built next to the program, or installed beside it under share/.
-std::filesystem::path DefaultDataDirectory() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path here =
-      error ? std::filesystem::current_path() : program.parent_path();
-  const std::filesystem::path installed = here / ".." / ESTIRPE_INSTALL_DATA_SUBDIR;
-  if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal();
-  return here / "data";
-}
+// Exit statuses besides 0, 1 (a data file) and 2 (the command line or anything else).
+constexpr int kDamagedInputStatus = 3;
+constexpr int kOutputFileStatus = 4;
 
 class ProgramInspector : public host::headless::Inspector {
  public:
@@ -78,6 +73,9 @@ void WriteRecordings(const Options& options, const host::audio::SoundRecorder& r
 }
 
 int Main(const Options& options) {
+  std::optional<RecordStore> recordStore;
+  if (!options.recordsFile.empty()) recordStore.emplace(options.recordsFile);
+  const shell::RecordTable records = recordStore ? recordStore->Open() : shell::RecordTable{};
   host::audio::SoundRecorder recorder;
   const bool recording = !options.wavFile.empty() || !options.soundLogFile.empty();
   std::unique_ptr<host::Host> host = MakeHost(options, recording ? &recorder : nullptr);
@@ -86,6 +84,10 @@ int Main(const Options& options) {
                                             : std::filesystem::path(options.dataDirectory),
               options.seed.value_or(options.headless ? kHeadlessSeed : ClockSeed())});
   shell::Program program(machine);
+  program.records = records;
+  if (recordStore) {
+    program.recordEntered = [&](const shell::RecordTable& table) { recordStore->Save(table); };
+  }
   ProgramInspector inspector(program);
   auto* headless = dynamic_cast<host::headless::HeadlessHost*>(host.get());
   if (headless != nullptr) headless->SetInspector(&inspector);
@@ -100,6 +102,9 @@ int Main(const Options& options) {
   } catch (const platform::PlatformError& error) {
     std::cerr << "estirpe: " << error.what() << '\n';
     status = 1;
+  } catch (const RecordWriteError& error) {
+    std::cerr << "estirpe: " << error.what() << '\n';
+    status = kOutputFileStatus;
   }
   if (recording) WriteRecordings(options, recorder, *host);
   return status;
@@ -115,6 +120,12 @@ int main(int argc, char** argv) {
   if (!options) return exitStatus;
   try {
     return estirpe::app::Main(*options);
+  } catch (const estirpe::shell::RecordFileError& error) {
+    std::cerr << "estirpe: " << error.what() << '\n';
+    return estirpe::app::kDamagedInputStatus;
+  } catch (const estirpe::app::RecordWriteError& error) {
+    std::cerr << "estirpe: " << error.what() << '\n';
+    return estirpe::app::kOutputFileStatus;
   } catch (const std::exception& error) {
     std::cerr << "estirpe: " << error.what() << '\n';
     return 2;
