@@ -17,7 +17,9 @@ struct Options {
   bool headless = false;
   std::string scriptFile;
   std::string soundLogFile;
-  std::string recordsFile;  // empty: the record table lasts as long as the run
+  std::string recordFile;
+  std::string replayFile;
+  std::string recordTableFile;  // empty: the record table lasts as long as the run
 };
 
 // Parses the arguments. Returns nullopt after printing help or the version (exit status
