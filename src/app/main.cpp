@@ -11,6 +11,7 @@
 #include "app/Options.h"
 #include "app/RecordStore.h"
 #include "app/Recordings.h"
+#include "app/WindowIcon.h"
 #include "host/audio/SoundRecorder.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/record/RecordingHost.h"
@@ -78,6 +79,8 @@ std::unique_ptr<host::Host> MakeHost(const Options& options, host::audio::SoundR
   sdl.scale = options.scale;
   sdl.mute = options.mute;
   sdl.recorder = recorder;
+  sdl.icon = WindowIcon();
+  sdl.iconSize = kWindowIconSize;
   return std::make_unique<host::sdl::SdlHost>(sdl);
 }
 

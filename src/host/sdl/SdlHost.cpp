@@ -16,6 +16,7 @@
 #include "host/sdl/SdlAudio.h"
 #include "host/sdl/SdlHandles.h"
 #include "host/sdl/SdlKeymap.h"
+#include "host/sdl/WindowIcon.h"
 
 namespace estirpe::host::sdl {
 
@@ -86,6 +87,7 @@ SdlHost::Impl::Impl(const SdlOptions& options)
                                 SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale, flags));
   if (!window) throw SdlFailure("open the window");
   SDL_SetWindowMinimumSize(window.get(), 320, 240);
+  SetWindowIcon(*window, options.icon, options.iconSize);
   renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
   if (!renderer) throw SdlFailure("create a renderer");
   if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
