@@ -47,7 +47,7 @@ bool HoldsAllDataFiles(const std::filesystem::path& folder) {
 
 std::filesystem::path DefaultDataDirectory() {
   std::error_code error;
-  const std::filesystem::path current = std::filesystem::current_path(error);
+  std::filesystem::path current = std::filesystem::current_path(error);
   if (!error && HoldsAllDataFiles(current)) return current;
   return ProgramDataDirectory();
 }

@@ -28,7 +28,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
   cli.add_option("--wav", options.wavFile, "Record the speaker into this WAV file");
   cli.add_option("--records", options.recordTableFile,
                  "Keep the record table in this file: read at start, written after each new "
-                 "record");
+                 "record")
+      ->type_name("FILE");
   auto* headless = cli.add_flag("--headless", options.headless,
                                 "Run without window or sound, driven by a script");
   auto* script = cli.add_option("--script", options.scriptFile,

@@ -77,7 +77,8 @@ shell::RecordTable RecordStore::Open() const {
   }
   // The new name is the one every save writes first.
   const std::filesystem::path probe = NewName();
-  Descriptor file(::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+  Descriptor file(
+      ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
   if (file.Get() < 0) {
     throw RecordWriteError(name + ": cannot write it: " + std::strerror(errno));
   }

@@ -10,7 +10,7 @@ namespace {
 constexpr std::uint32_t kPixels[] = {
 #include "WindowIcon.inc"
 };
-static_assert(std::size(kPixels) == kWindowIconSize * kWindowIconSize);
+static_assert(std::size(kPixels) == static_cast<std::size_t>(kWindowIconSize) * kWindowIconSize);
 
 }  // namespace
 

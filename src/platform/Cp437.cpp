@@ -106,11 +106,16 @@ std::optional<char> NearestCharacter(char32_t cp) {
     char32_t from;
     char to;
   };
+  // clang-format off
   static constexpr std::array<Near, 17> kNear = {{
-      {U'Á', 'A'}, {U'À', 'A'}, {U'Â', 'A'}, {U'Ã', 'A'}, {U'Í', 'I'}, {U'Ì', 'I'},
-      {U'Î', 'I'}, {U'Ó', 'O'}, {U'Ò', 'O'}, {U'Ô', 'O'}, {U'Õ', 'O'}, {U'Ú', 'U'},
-      {U'Ù', 'U'}, {U'Û', 'U'}, {U'È', 'E'}, {U'Ê', 'E'}, {U'\u00A0', ' '},
+      {U'Á', 'A'}, {U'À', 'A'}, {U'Â', 'A'}, {U'Ã', 'A'},
+      {U'Í', 'I'}, {U'Ì', 'I'}, {U'Î', 'I'},
+      {U'Ó', 'O'}, {U'Ò', 'O'}, {U'Ô', 'O'}, {U'Õ', 'O'},
+      {U'Ú', 'U'}, {U'Ù', 'U'}, {U'Û', 'U'},
+      {U'È', 'E'}, {U'Ê', 'E'},
+      {U'\u00A0', ' '},
   }};
+  // clang-format on
   for (const Near& near : kNear) {
     if (near.from == cp) return near.to;
   }

@@ -49,7 +49,7 @@ std::int16_t ParseScore(std::string_view text, const LineReader& reader) {
 }
 
 std::string ParseName(std::string_view utf8, const LineReader& reader) {
-  const std::string name = platform::Utf8ToCp437(utf8, kNotShown);
+  std::string name = platform::Utf8ToCp437(utf8, kNotShown);
   if (name.find(kNotShown) != std::string::npos) {
     reader.Fail("the name has a character the screen cannot show");
   }
@@ -65,8 +65,8 @@ RecordTable ParseRecordFile(std::istream& text, const std::string& name) {
   if (!reader.Next(line) || line != kHeader) reader.Fail("not a record file");
   RecordTable records;
   for (std::size_t place = 1; place <= kPlaces; ++place) {
-    if (!reader.Next(line)) reader.Fail("the table ends after " + std::to_string(place - 1) +
-                                        " of its 6 places");
+    if (!reader.Next(line))
+      reader.Fail("the table ends after " + std::to_string(place - 1) + " of its 6 places");
     const std::size_t blank = line.find(' ');
     const std::string_view entry(line);
     records.recordScore.at(place) = ParseScore(entry.substr(0, blank), reader);

@@ -244,8 +244,7 @@ TEST_F(ProgramRunTest, ARecordFileIsReadAtStartAndLeftAloneWithoutANewRecord) {
   // A missing file starts the usual table, and nothing is written until a record is made.
   const Result fresh = RunScript("wait 30\nstate " + In("s.json") + "\n", "--records new.txt");
   ASSERT_EQ(fresh.status, 0) << fresh.err;
-  EXPECT_NE(Slurp(work / "s.json").find("\"recordScore\": [0, 0, 0, 0, 0, 0]"),
-            std::string::npos);
+  EXPECT_NE(Slurp(work / "s.json").find("\"recordScore\": [0, 0, 0, 0, 0, 0]"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 5)
       << "script.txt, stdout, stderr, s.json and r.txt only";
 }
@@ -273,7 +272,8 @@ TEST_F(ProgramRunTest, ADamagedOrUnwritableRecordFileStopsTheProgramBeforeItShow
 
 TEST_F(ProgramRunTest, ANewRecordIsWrittenAndTheNextRunGoesOnFromIt) {
   // The screenshots' play-through of seed 1 ends with a record under the name ROCA.
-  fs::copy_file(fs::path(ESTIRPE_SOURCE_DIR) / "docs/screenshots/game.script", work / "game.script");
+  fs::copy_file(fs::path(ESTIRPE_SOURCE_DIR) / "docs/screenshots/game.script",
+                work / "game.script");
   const std::string arguments = "--headless --seed 1 --script game.script --data " +
                                 std::string(ESTIRPE_BUILT_DATA) + " --records r.txt";
   const Result first = Run(arguments);
@@ -289,8 +289,7 @@ TEST_F(ProgramRunTest, ANewRecordIsWrittenAndTheNextRunGoesOnFromIt) {
   const Result second = Run(arguments);
   ASSERT_EQ(second.status, 0) << second.err;
   const std::string after = Slurp(work / "r.txt");
-  EXPECT_EQ(after.substr(0, after.find("\n0 ")),
-            "estirpe records 1\n" + record + "\n" + record);
+  EXPECT_EQ(after.substr(0, after.find("\n0 ")), "estirpe records 1\n" + record + "\n" + record);
   EXPECT_FALSE(fs::exists(work / "r.txt.new"));
 }
 

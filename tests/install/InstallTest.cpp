@@ -66,7 +66,8 @@ PngHeader HeaderOf(const fs::path& file) {
   if (bytes.size() < 26 || bytes.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) return {};
   const auto word = [&](std::size_t at) {
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    for (std::size_t i = 0; i < 4; ++i)
+      value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
     return value;
   };
   return {word(16), word(20), static_cast<unsigned char>(bytes[25])};
@@ -107,7 +108,8 @@ TEST_F(InstallTest, EachPieceLandsWhereTheDesktopLooksAndTheProgramFindsItsData)
   EXPECT_EQ(validate.status, 0) << validate.out;
   EXPECT_EQ(validate.out, "");
   const std::string desktop = Slurp(entry);
-  for (const char* line : {"\nCategories=Game;ArcadeGame;\n", "\nExec=estirpe\n", "\nIcon=estirpe\n"}) {
+  for (const char* line :
+       {"\nCategories=Game;ArcadeGame;\n", "\nExec=estirpe\n", "\nIcon=estirpe\n"}) {
     EXPECT_NE(desktop.find(line), std::string::npos) << line;
   }
 

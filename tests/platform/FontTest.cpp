@@ -115,7 +115,8 @@ TEST(Cp437Test, OnlyDrawnCharactersComeBackFromUtf8) {
     EXPECT_TRUE(seen.insert(utf8).second) << "two codes give the same character";
     // The no-break space of code 0xFF is not drawn, and comes back as a blank.
     const std::string standIn = code == 0xFF ? " " : "?";
-    EXPECT_EQ(Utf8ToCp437(utf8), HasGlyph(code) ? std::string(1, static_cast<char>(code)) : standIn);
+    EXPECT_EQ(Utf8ToCp437(utf8),
+              HasGlyph(code) ? std::string(1, static_cast<char>(code)) : standIn);
   }
   for (const char32_t refused : {U'\0', U'\n', U'ä', U'█', U'€', char32_t{0x110000}}) {
     EXPECT_EQ(UnicodeToCp437(refused), std::nullopt) << static_cast<std::uint32_t>(refused);

@@ -31,9 +31,14 @@ TEST(RecordFile, ATableComesBackAsItWasWritten) {
   RecordTable records;
   records.recordScore = {0, 1150, 200, 200, 15, 0, -3};
   // In code page 437: Ñ, a blank inside, blanks after, an empty name, the longest name.
-  records.recordName = {"", "\xA5"
-                            "ANDU",
-                        "ANA MARI", "PEDRO  ", "", "KRAMUNE", "ROCA"};
+  records.recordName = {"",
+                        "\xA5"
+                        "ANDU",
+                        "ANA MARI",
+                        "PEDRO  ",
+                        "",
+                        "KRAMUNE",
+                        "ROCA"};
   const std::string text = FormatRecordFile(records);
   EXPECT_EQ(text, std::string(kHeader) +
                       "1150 ÑANDU\n200 ANA MARI\n200 PEDRO  \n15 \n0 KRAMUNE\n-3 ROCA\n");
@@ -41,7 +46,8 @@ TEST(RecordFile, ATableComesBackAsItWasWritten) {
   EXPECT_EQ(back.recordScore, records.recordScore);
   EXPECT_EQ(back.recordName, records.recordName);
   // A file saved on Windows, and a place written with no blank before an empty name.
-  const RecordTable windows = Parse("estirpe records 1\r\n9 A\r\n8\r\n7 C\r\n6 D\r\n5 E\r\n4 F\r\n");
+  const RecordTable windows =
+      Parse("estirpe records 1\r\n9 A\r\n8\r\n7 C\r\n6 D\r\n5 E\r\n4 F\r\n");
   EXPECT_EQ(windows.recordName.at(1), "A");
   EXPECT_EQ(windows.recordName.at(2), "");
   EXPECT_EQ(windows.recordScore.at(6), 4);
@@ -52,8 +58,7 @@ TEST(RecordFile, EveryCharacterTheScreenShowsSurvivesTheFile) {
   for (int code = 0x20; code < 256; ++code) {
     if (!platform::HasGlyph(static_cast<std::uint8_t>(code))) continue;
     records.recordName.at(1) = std::string(1, static_cast<char>(code));
-    EXPECT_EQ(Parse(FormatRecordFile(records)).recordName.at(1), records.recordName.at(1))
-        << code;
+    EXPECT_EQ(Parse(FormatRecordFile(records)).recordName.at(1), records.recordName.at(1)) << code;
   }
 }
 
@@ -80,7 +85,8 @@ TEST(RecordFile, ADamagedFileIsRefusedNamingTheLine) {
       {std::string(kHeader) + "6 A\tB\n", "r.txt:2: the name has a character the screen"},
       {std::string(kHeader) + "6 5€\n", "r.txt:2: the name has a character the screen"},
       {std::string(kHeader) + "6 \xC3\n", "r.txt:2: the name has a character the screen"},
-      {std::string(kHeader) + std::string("6 A\0B\n", 6), "r.txt:2: the name has a character the screen"},
+      {std::string(kHeader) + std::string("6 A\0B\n", 6),
+       "r.txt:2: the name has a character the screen"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

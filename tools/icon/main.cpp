@@ -27,8 +27,8 @@ struct Source {
   int height;
 };
 constexpr Source kSources[] = {
-    {16, "icon/caveman_16.txt", 16, 16},      {32, "icon/caveman_32.txt", 32, 32},
-    {48, "images/player_right_0.txt", 40, 43}, {64, "images/player_right_0.txt", 40, 43},
+    {16, "icon/caveman_16.txt", 16, 16},        {32, "icon/caveman_32.txt", 32, 32},
+    {48, "images/player_right_0.txt", 40, 43},  {64, "images/player_right_0.txt", 40, 43},
     {128, "images/player_right_0.txt", 40, 43}, {256, "images/player_right_0.txt", 40, 43},
 };
 
@@ -57,8 +57,10 @@ int main(int argc, char** argv) {
       const Icon icon = estirpe::icon::MakeIcon(
           estirpe::mkdata::ReadGrid(assets / source.file, source.width, source.height),
           source.size);
-      const std::string size = std::to_string(source.size);
-      const fs::path folder = out / (size + "x" + size) / "apps";
+      std::string size = std::to_string(source.size);
+      size += "x";
+      size += std::to_string(source.size);
+      const fs::path folder = out / size / "apps";
       fs::create_directories(folder);
       estirpe::icon::WriteRgbaPng(folder / "estirpe.png", icon);
       if (source.size == kWindowIconSize) WriteWindowIcon(out / "WindowIcon.inc", icon);
