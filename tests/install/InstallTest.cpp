@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -142,11 +141,20 @@ TEST_F(InstallTest, EachPieceLandsWhereTheDesktopLooksAndTheProgramFindsItsData)
   ASSERT_FALSE(manual.empty());
   const Result help = Run(program.string() + " --help");
   ASSERT_EQ(help.status, 0) << help.out;
-  const std::regex option(R"((^|[\s,])(--?[a-z][a-z-]*))");
+  // Every word of the help that starts like an option: "-h,--help", "--data", "Needs: --headless".
   std::set<std::string> options;
-  for (auto it = std::sregex_iterator(help.out.begin(), help.out.end(), option);
-       it != std::sregex_iterator(); ++it) {
-    options.insert((*it)[2].str());
+  std::string word;
+  for (const char c : help.out + "\n") {
+    if (std::isspace(static_cast<unsigned char>(c)) == 0 && c != ',') {
+      word += c;
+      continue;
+    }
+    const std::size_t name = word.find_first_not_of('-');
+    if (name > 0 && name <= 2 && name < word.size() &&
+        std::isalpha(static_cast<unsigned char>(word[name])) != 0) {
+      options.insert(word);
+    }
+    word.clear();
   }
   EXPECT_GE(options.size(), 14u) << help.out;
   for (const std::string& name : options) {
