@@ -24,14 +24,15 @@ std::string Hex(std::uint64_t value) {
   return text.data();
 }
 
-std::string Quote(std::string_view text) {
+// `ascii`: every byte outside printable ASCII escaped, for messages; otherwise UTF-8 stays.
+std::string Quote(std::string_view text, bool ascii = false) {
   std::string quoted = "\"";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       quoted += '\\';
       quoted += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
+    } else if (byte < 0x20 || byte == 0x7F || (ascii && byte > 0x7F)) {
       std::array<char, 5> escaped{};
       std::snprintf(escaped.data(), escaped.size(), "\\x%02x", byte);
       quoted += escaped.data();
@@ -159,7 +160,7 @@ class Words {
 
   // A word as it may be shown in a message: what is not plain ASCII is escaped.
   static std::string Printable(std::string_view word) {
-    const std::string quoted = Quote(word.substr(0, 40));
+    const std::string quoted = Quote(word.substr(0, 40), true);
     return quoted.substr(1, quoted.size() - 2);
   }
 
