@@ -78,6 +78,7 @@ std::unique_ptr<host::Host> MakeHost(const Options& options, host::audio::SoundR
   sdl.fullscreen = options.fullscreen;
   sdl.scale = options.scale;
   sdl.mute = options.mute;
+  sdl.keepRunning = options.keepRunning;
   sdl.recorder = recorder;
   sdl.icon = WindowIcon();
   sdl.iconSize = kWindowIconSize;
@@ -170,6 +171,7 @@ int Main(const Options& options) {
     try {
       shell::Run(program);
       ended(host::record::Ending::kQuit);
+      hosts.backEnd->PlayOut();
       if (hosts.replay) {
         std::cout << hosts.replay->Conclude(machine.Now(), true) << '\n';
       } else if (headless != nullptr) {

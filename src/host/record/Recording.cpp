@@ -12,8 +12,10 @@ namespace estirpe::host::record {
 namespace {
 
 constexpr std::string_view kMagic = "estirpe-recording";
-// No line the writer makes comes near this; a longer one is damage, not a record.
-constexpr std::size_t kMaxLine = 4096;
+// Typed text comes a character or a few at a time; even escaped byte by byte, the longest text
+// a record holds stays well inside the longest line. A longer line is damage, not a record.
+constexpr std::size_t kMaxText = 1024;
+constexpr std::size_t kMaxLine = 8192;
 constexpr std::size_t kMaxDataFiles = 16;
 // Far beyond any run (about 1900 years of ticks), and safe from overflow when multiplied out.
 constexpr std::uint64_t kMaxTick = std::uint64_t{1} << 40;
@@ -24,14 +26,15 @@ std::string Hex(std::uint64_t value) {
   return text.data();
 }
 
-std::string Quote(std::string_view text) {
+// `ascii`: every byte outside printable ASCII escaped, for messages; otherwise UTF-8 stays.
+std::string Quote(std::string_view text, bool ascii = false) {
   std::string quoted = "\"";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       quoted += '\\';
       quoted += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
+    } else if (byte < 0x20 || byte == 0x7F || (ascii && byte > 0x7F)) {
       std::array<char, 5> escaped{};
       std::snprintf(escaped.data(), escaped.size(), "\\x%02x", byte);
       quoted += escaped.data();
@@ -150,6 +153,7 @@ class Words {
         Fail("a bad escape in the text");
       }
     }
+    if (text.size() > kMaxText) Fail("the text is too long");
     return text;
   }
 
@@ -159,7 +163,7 @@ class Words {
 
   // A word as it may be shown in a message: what is not plain ASCII is escaped.
   static std::string Printable(std::string_view word) {
-    const std::string quoted = Quote(word.substr(0, 40));
+    const std::string quoted = Quote(word.substr(0, 40), true);
     return quoted.substr(1, quoted.size() - 2);
   }
 
@@ -299,7 +303,12 @@ void RecordingWriter::WriteEvent(Cycles at, const Event& event) {
   if (const auto* key = std::get_if<KeyEvent>(&event)) {
     out_ << (key->down ? " down " : " up ") << static_cast<int>(key->scanCode) << '\n';
   } else {
-    out_ << " text " << Quote(std::get<TextEvent>(event).utf8) << '\n';
+    const std::string& text = std::get<TextEvent>(event).utf8;
+    if (text.size() > kMaxText) {
+      throw std::runtime_error("cannot record " + name_ + ": a typed text of " +
+                               std::to_string(text.size()) + " bytes");
+    }
+    out_ << " text " << Quote(text) << '\n';
   }
   if (!out_) Flush();
 }
