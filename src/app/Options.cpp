@@ -30,10 +30,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
   cli.add_option("--seed", options.seed,
                  "Seed of the random numbers (default: the clock; fixed in headless runs)");
   cli.add_option("--wav", options.wavFile, "Record the speaker into this WAV file");
-  cli.add_option("--records", options.recordTableFile,
-                 "Keep the record table in this file: read at start, written after each new "
-                 "record")
-      ->type_name("FILE");
+  auto* records =
+      cli.add_option("--records", options.recordTableFile,
+                     "Keep the record table in this file: read at start, written after each new "
+                     "record")
+          ->type_name("FILE");
   auto* headless = cli.add_flag("--headless", options.headless,
                                 "Run without window or sound, driven by a script");
   auto* script = cli.add_option("--script", options.scriptFile,
@@ -52,6 +53,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
                                 "where a --script may look with shot, text and state)")
                      ->check(CLI::ExistingFile);
   replay->excludes(record);
+  // A replay plays a game already played: its record is in the file already.
+  replay->excludes(records);
   replay->excludes(cli.get_option("--seed"));
   script->needs(headless);
   soundLog->needs(headless);

@@ -266,7 +266,12 @@ TEST_F(ProgramRunTest, ADamagedOrUnwritableRecordFileStopsTheProgramBeforeItShow
   EXPECT_EQ(unwritable.status, 4);
   EXPECT_NE(unwritable.err.find("estirpe: nowhere/r.txt: cannot write it"), std::string::npos)
       << unwritable.err;
-  for (const Result& result : {bad, folder, unwritable}) EXPECT_EQ(result.out, "");
+  // A replay's game is in the file already: it is not entered again.
+  std::ofstream(work / "game.rec") << "estirpe-recording 1\n";
+  const Result replay = Run("--headless --replay game.rec --records r.txt");
+  EXPECT_NE(replay.status, 0);
+  EXPECT_NE(replay.err.find("--records excludes --replay"), std::string::npos) << replay.err;
+  for (const Result& result : {bad, folder, unwritable, replay}) EXPECT_EQ(result.out, "");
   EXPECT_FALSE(fs::exists(work / "shot.png"));
 }
 
