@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -19,7 +21,8 @@ class LoadImageFileTest : public ::testing::Test {
   LoadImageFileTest()
       : directory(std::filesystem::temp_directory_path() /
                   ("estirpe-load-" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                   "-" + std::to_string(::getpid()))),
         machine(host, {directory, 1}) {
     std::filesystem::create_directories(directory);
   }

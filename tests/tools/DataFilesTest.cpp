@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -216,7 +218,8 @@ class BrokenAsset : public ::testing::Test {
   void SetUp() override {
     root_ = fs::temp_directory_path() /
             (std::string("estirpe_mkdata_") +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+             std::to_string(::getpid()));
     FreshCopy();
   }
   void TearDown() override { fs::remove_all(root_); }
