@@ -2,11 +2,14 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
+#include "app/ExitStatus.h"
 #include "app/Options.h"
+#include "app/Outputs.h"
+#include "app/ScriptFile.h"
 #include "host/audio/SoundRecorder.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/sdl/SdlHost.h"
@@ -44,15 +47,14 @@ class ProgramInspector : public host::headless::Inspector {
   shell::Program& program_;
 };
 
-std::unique_ptr<host::Host> MakeHost(const Options& options, host::audio::SoundRecorder* recorder) {
-  if (options.headless) {
-    std::ifstream file(options.scriptFile);
-    if (!file) throw std::runtime_error("cannot read script " + options.scriptFile);
+std::unique_ptr<host::Host> MakeHost(const Options& options,
+                                     std::optional<host::headless::Script> script,
+                                     host::audio::SoundRecorder* recorder) {
+  if (script) {
     auto sink = [recorder](const host::SpeakerEntry& entry) {
       if (recorder != nullptr) recorder->Add(entry);
     };
-    return std::make_unique<host::headless::HeadlessHost>(
-        host::headless::ParseScript(file, options.scriptFile), sink);
+    return std::make_unique<host::headless::HeadlessHost>(std::move(*script), sink);
   }
   host::sdl::SdlOptions sdl;
   sdl.fullscreen = options.fullscreen;
@@ -66,21 +68,16 @@ std::uint64_t ClockSeed() {
   return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
-void WriteRecordings(const Options& options, const host::audio::SoundRecorder& recorder,
-                     host::Host& host) {
-  const std::int64_t endStep = host.Now() / host::kCyclesPerStep;
-  if (!options.wavFile.empty()) recorder.WriteWav(options.wavFile, endStep);
-  if (!options.soundLogFile.empty()) {
-    std::ofstream log(options.soundLogFile);
-    if (!log) throw std::runtime_error("cannot write " + options.soundLogFile);
-    recorder.WriteSoundLog(log, endStep);
-  }
-}
+void Report(const std::exception& error) { std::cerr << "estirpe: " << error.what() << '\n'; }
 
-int Main(const Options& options) {
+ExitStatus Main(const Options& options) {
+  // Everything the user named is read or opened before the program starts.
+  std::optional<host::headless::Script> script;
+  if (options.headless) script = ReadScriptFile(options.scriptFile);
+  RunOutputs outputs = OpenOutputs(options, script ? &*script : nullptr);
   host::audio::SoundRecorder recorder;
-  const bool recording = !options.wavFile.empty() || !options.soundLogFile.empty();
-  std::unique_ptr<host::Host> host = MakeHost(options, recording ? &recorder : nullptr);
+  std::unique_ptr<host::Host> host =
+      MakeHost(options, std::move(script), outputs.Recording() ? &recorder : nullptr);
   platform::Machine machine(
       *host, {options.dataDirectory.empty() ? DefaultDataDirectory()
                                             : std::filesystem::path(options.dataDirectory),
@@ -90,7 +87,7 @@ int Main(const Options& options) {
   auto* headless = dynamic_cast<host::headless::HeadlessHost*>(host.get());
   if (headless != nullptr) headless->SetInspector(&inspector);
   const auto tick = [&] { return host->Now() / host::kCyclesPerTick; };
-  int status = 0;
+  ExitStatus status = ExitStatus::kSuccess;
   try {
     shell::Run(program);
     if (headless != nullptr) std::cout << "quit at tick " << tick() << '\n';
@@ -98,10 +95,19 @@ int Main(const Options& options) {
     std::cout << "script done at tick " << tick() << '\n';
   } catch (const host::WindowClosed&) {
   } catch (const platform::PlatformError& error) {
-    std::cerr << "estirpe: " << error.what() << '\n';
-    status = 1;
+    Report(error);
+    status = ExitStatus::kDataFile;
+  } catch (const host::files::OutputError& error) {
+    Report(error);
+    status = ExitStatus::kOutput;
   }
-  if (recording) WriteRecordings(options, recorder, *host);
+  // The sound of the run so far is kept however it ended.
+  try {
+    WriteRecordings(outputs, recorder, host->Now() / host::kCyclesPerStep);
+  } catch (const host::files::OutputError& error) {
+    Report(error);
+    if (status == ExitStatus::kSuccess) status = ExitStatus::kOutput;
+  }
   return status;
 }
 
@@ -110,13 +116,28 @@ int Main(const Options& options) {
 }  // namespace estirpe::app
 
 int main(int argc, char** argv) {
+  using estirpe::app::ExitStatus;
   int exitStatus = 0;
   const auto options = estirpe::app::ParseOptions(argc, argv, exitStatus);
   if (!options) return exitStatus;
+  ExitStatus status = ExitStatus::kOther;
   try {
-    return estirpe::app::Main(*options);
+    status = estirpe::app::Main(*options);
+  } catch (const estirpe::app::InputError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kBadInput;
+  } catch (const estirpe::host::headless::ScriptError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kBadInput;
+  } catch (const estirpe::host::files::OutputError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kOutput;
+  } catch (const estirpe::platform::PlatformError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kDataFile;
   } catch (const std::exception& error) {
-    std::cerr << "estirpe: " << error.what() << '\n';
-    return 2;
+    estirpe::app::Report(error);
+    status = ExitStatus::kOther;
   }
+  return Code(status);
 }

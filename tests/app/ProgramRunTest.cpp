@@ -100,7 +100,7 @@ TEST_F(ProgramRunTest, EachMissingFileGivesItsReportAndAFailingStatus) {
     DataFixture partial(std::string(name) + c.file);
     partial.Remove(c.file);
     // The playfield is read only when a game starts.
-    const Result result = RunScript("wait 30\ndown 2\nwait 40\n", "", partial.Directory());
+    const Result result = RunScript("wait 30\ndown 1\nwait 40\n", "", partial.Directory());
     EXPECT_NE(result.status, 0) << c.file;
     EXPECT_NE(result.err.find(std::string(c.reported) + ": error 53 (File not found)"),
               std::string::npos)

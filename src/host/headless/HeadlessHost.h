@@ -19,7 +19,9 @@ class HeadlessHost : public Host {
  public:
   using SoundSink = std::function<void(const SpeakerEntry&)>;
 
-  explicit HeadlessHost(std::vector<ScriptAction> script, SoundSink sound = {});
+  explicit HeadlessHost(Script script, SoundSink sound = {});
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
 
   void SetInspector(Inspector* inspector) { inspector_ = inspector; }
 
@@ -36,9 +38,11 @@ class HeadlessHost : public Host {
  private:
   void RunDueActions();
   void Perform(const ScriptAction& action);
+  // Writes one file of the script; a failure names the script's line.
+  void Output(const ScriptAction& action, std::string_view bytes, bool append) const;
 
-  std::vector<ScriptAction> script_;
-  std::size_t next_ = 0;
+  Script script_;
+  ScriptCursor next_{script_};
   Cycles due_ = 0;  // when the next action may run
   Cycles now_ = 0;
   std::deque<Event> events_;
