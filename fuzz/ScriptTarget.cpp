@@ -50,8 +50,7 @@ int Script(const std::uint8_t* data, std::size_t size) {
       case ScriptAction::Kind::kScreenText:
       case ScriptAction::Kind::kState:
         Expect(!action.argument.empty() && action.argument.front() != ' ' &&
-               action.argument.back() != ' ' &&
-               action.argument.find('\0') == std::string::npos);
+               action.argument.back() != ' ' && action.argument.find('\0') == std::string::npos);
         break;
     }
   }

@@ -21,7 +21,9 @@ enum class ExitStatus : int {
   kOther = 6,
 };
 
-constexpr int Code(ExitStatus status) { return static_cast<int>(status); }
+constexpr int Code(ExitStatus status) {
+  return static_cast<int>(status);
+}
 
 // The table as --help shows it.
 inline constexpr const char* kExitStatusHelp =

@@ -26,8 +26,8 @@ RunOutputs OpenOutputs(const Options& options, const host::headless::Script* scr
           break;
         }
       }
-      throw OutputError(host::files::Printable(script->Name()) + ":" + std::to_string(line) +
-                        ": " + error.what());
+      throw OutputError(host::files::Printable(script->Name()) + ":" + std::to_string(line) + ": " +
+                        error.what());
     }
   }
   return outputs;

@@ -15,7 +15,7 @@ host::headless::Script ReadScriptFile(const std::string& path) {
     throw InputError("cannot read script " + host::files::Printable(path) + ": " +
                      std::generic_category().message(error));
   };
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) != 0) fail(errno);
   if (S_ISDIR(info.st_mode)) fail(EISDIR);
   std::ifstream file(path, std::ios::binary);

@@ -68,7 +68,9 @@ std::uint64_t ClockSeed() {
   return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
-void Report(const std::exception& error) { std::cerr << "estirpe: " << error.what() << '\n'; }
+void Report(const std::exception& error) {
+  std::cerr << "estirpe: " << error.what() << '\n';
+}
 
 ExitStatus Main(const Options& options) {
   // Everything the user named is read or opened before the program starts.

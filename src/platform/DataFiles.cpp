@@ -67,8 +67,7 @@ std::filesystem::path DataFiles::Resolve(std::string_view dosName) const {
     std::string names;
     for (const std::string& name : matches) names += (names.empty() ? "" : ", ") + name;
     *notices_ << "estirpe: " << dosName << ": " << matches.size() << " files match in "
-              << directory_.string() << " (" << names << "); reading " << matches.front()
-              << '\n';
+              << directory_.string() << " (" << names << "); reading " << matches.front() << '\n';
   }
   return directory_ / matches.front();
 }
@@ -122,7 +121,7 @@ ImageFile DataFiles::ReadImageFile(std::string_view dosName) const {
                                : " (reading " + path.filename().string() + ")";
   // A pipe or a device would wait for ever or be changed by being read: it is refused before
   // it is opened, and again once open, in case it took the file's place meanwhile.
-  struct stat info{};
+  struct stat info {};
   if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     throw PlatformError(kPathFileAccessError, subject, KindOf(info.st_mode) + read);
   }

@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -180,10 +180,10 @@ TEST_F(SoundRecorderFiles, PastTheLimitTheFileIsRf64) {
   EXPECT_EQ(u32(4), 0xFFFFFFFFu);
   EXPECT_EQ(large.substr(8, 8), "WAVEds64");
   EXPECT_EQ(u32(16), 28u);
-  EXPECT_EQ(u64(20), large.size() - 8);  // RIFF size
-  EXPECT_EQ(u64(28), 2 * samples);       // data size
-  EXPECT_EQ(u64(36), samples);           // sample count
-  EXPECT_EQ(u32(44), 0u);                // no table
+  EXPECT_EQ(u64(20), large.size() - 8);                   // RIFF size
+  EXPECT_EQ(u64(28), 2 * samples);                        // data size
+  EXPECT_EQ(u64(36), samples);                            // sample count
+  EXPECT_EQ(u32(44), 0u);                                 // no table
   EXPECT_EQ(large.substr(48, 24), plain.substr(12, 24));  // the same format chunk
   EXPECT_EQ(large.substr(72, 4), "data");
   EXPECT_EQ(u32(76), 0xFFFFFFFFu);

@@ -32,15 +32,15 @@ TEST(Script, KeyNamesDigitsAndScanCodes) {
     int scanCode;  // 0: refused
   };
   for (const Case c :
-       {Case{"ESC", 1},     Case{"1", 2},         Case{"9", 10},     Case{"0", 11},
-        Case{"a", 30},      Case{"Q", 16},        Case{"SPACE", 57}, Case{"ENTER", 28},
-        Case{"F1", 59},     Case{"F10", 68},      Case{"UP", 72},    Case{"LEFT", 75},
-        Case{"RIGHT", 77},  Case{"DOWN", 80},     Case{"DEL", 83},   Case{"minus", 12},
-        Case{"EQUALS", 13}, Case{"NumLock", 69},  Case{"SCROLLLOCK", 70},
-        Case{"LSHIFT", 42}, Case{"CAPSLOCK", 58}, Case{"#1", 1},     Case{"#57", 57},
-        Case{"#127", 127},  Case{"#0", 0},        Case{"#128", 0},   Case{"#", 0},
-        Case{"#+5", 0},     Case{"#5x", 0},       Case{"57", 0},     Case{"10", 0},
-        Case{"F11", 0},     Case{"-", 0},         Case{"", 0}}) {
+       {Case{"ESC", 1},       Case{"1", 2},        Case{"9", 10},          Case{"0", 11},
+        Case{"a", 30},        Case{"Q", 16},       Case{"SPACE", 57},      Case{"ENTER", 28},
+        Case{"F1", 59},       Case{"F10", 68},     Case{"UP", 72},         Case{"LEFT", 75},
+        Case{"RIGHT", 77},    Case{"DOWN", 80},    Case{"DEL", 83},        Case{"minus", 12},
+        Case{"EQUALS", 13},   Case{"NumLock", 69}, Case{"SCROLLLOCK", 70}, Case{"LSHIFT", 42},
+        Case{"CAPSLOCK", 58}, Case{"#1", 1},       Case{"#57", 57},        Case{"#127", 127},
+        Case{"#0", 0},        Case{"#128", 0},     Case{"#", 0},           Case{"#+5", 0},
+        Case{"#5x", 0},       Case{"57", 0},       Case{"10", 0},          Case{"F11", 0},
+        Case{"-", 0},         Case{"", 0}}) {
     const auto scanCode = KeyByName(c.name);
     EXPECT_EQ(scanCode.value_or(0), c.scanCode) << c.name;
   }
@@ -69,9 +69,9 @@ TEST(Script, ADigitIsTheDigitKeyAndTypesIt) {
 
 TEST(Script, HandWrittenFormsAreAccepted) {
   // A trailing comment, a byte-order mark, lines ended by CR alone or CR LF, capitals.
-  const auto actions =
-      Parse("\xEF\xBB\xBFwait 20  # the title\rDOWN #57 # the club\r\nUp Space\n"
-            "Shot a#1.png\nstate b.json #\n");
+  const auto actions = Parse(
+      "\xEF\xBB\xBFwait 20  # the title\rDOWN #57 # the club\r\nUp Space\n"
+      "Shot a#1.png\nstate b.json #\n");
   ASSERT_EQ(actions.size(), 6u);
   EXPECT_EQ(actions[0].cycles, 20 * kCyclesPerTick);
   EXPECT_EQ(actions[1].scanCode, 57);
@@ -136,7 +136,8 @@ TEST(Script, ErrorsNameTheFileAndLine) {
 }
 
 TEST(Script, NulIsRefusedAndUnprintableBytesAreShownEscaped) {
-  EXPECT_EQ(ErrorOf(std::string("wait 1\nshot a\0b.png\n", 20)), "run.txt:2: a NUL byte at column 7");
+  EXPECT_EQ(ErrorOf(std::string("wait 1\nshot a\0b.png\n", 20)),
+            "run.txt:2: a NUL byte at column 7");
   EXPECT_EQ(ErrorOf(std::string("# \0\n", 4)), "run.txt:1: a NUL byte at column 3");
   EXPECT_EQ(ErrorOf("\x1B[2Jwait 1\n"), "run.txt:1: unknown command '\\x1B[2Jwait'");
   EXPECT_EQ(ErrorOf("down \xC3\x91\xFF\n"), "run.txt:1: unknown key '\xC3\x91\\xFF'");

@@ -21,7 +21,7 @@ constexpr std::size_t kBufferBytes = 64 * 1024;
 // The asked name through its symbolic links, so that writing replaces the file a link points
 // at and not the link. A link to nowhere is replaced itself.
 std::filesystem::path Target(const std::filesystem::path& path) {
-  struct stat info{};
+  struct stat info {};
   if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
   std::error_code error;
   std::filesystem::path resolved = std::filesystem::canonical(path, error);
@@ -36,7 +36,7 @@ OutputError::OutputError(const std::filesystem::path& path, int error)
 
 OutputFile::OutputFile(std::filesystem::path path, Placement placement, Start start)
     : path_(std::move(path)), target_(Target(path_)) {
-  struct stat info{};
+  struct stat info {};
   const bool exists = ::stat(target_.c_str(), &info) == 0;
   if (exists && S_ISDIR(info.st_mode)) Fail(EISDIR);
   // A device or a pipe is written as it is: there is no file to put in its place.
@@ -87,7 +87,9 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       fd_(std::exchange(other.fd_, -1)),
       buffer_(std::move(other.buffer_)) {}
 
-OutputFile::~OutputFile() { Discard(); }
+OutputFile::~OutputFile() {
+  Discard();
+}
 
 void OutputFile::Discard() noexcept {
   if (fd_ >= 0) ::close(fd_);
@@ -134,7 +136,7 @@ void OutputFile::Finish() {
 
 void OutputFile::Check(const std::filesystem::path& path) {
   const std::filesystem::path target = Target(path);
-  struct stat info{};
+  struct stat info {};
   if (::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     // Opening a pipe to try it would wait for its reader, or take its place.
     if (S_ISDIR(info.st_mode)) throw OutputError(path, EISDIR);
@@ -144,8 +146,7 @@ void OutputFile::Check(const std::filesystem::path& path) {
   const OutputFile probe(path);  // made and removed again
 }
 
-void WriteFile(const std::filesystem::path& path, std::string_view bytes,
-               OutputFile::Start start) {
+void WriteFile(const std::filesystem::path& path, std::string_view bytes, OutputFile::Start start) {
   OutputFile file(path, OutputFile::Placement::kWhenDone, start);
   file.Write(bytes);
   file.Finish();

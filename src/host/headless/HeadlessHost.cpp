@@ -39,9 +39,9 @@ void HeadlessHost::RunDueActions() {
 
 void HeadlessHost::Output(const ScriptAction& action, std::string_view bytes, bool append) const {
   try {
-    files::WriteFile(action.argument, bytes,
-                     append ? files::OutputFile::Start::kAfterOldContents
-                            : files::OutputFile::Start::kEmpty);
+    files::WriteFile(
+        action.argument, bytes,
+        append ? files::OutputFile::Start::kAfterOldContents : files::OutputFile::Start::kEmpty);
   } catch (const files::OutputError& error) {
     throw files::OutputError(files::Printable(script_.Name()) + ":" + std::to_string(action.line) +
                              ": " + error.what());

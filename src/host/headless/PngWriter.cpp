@@ -19,8 +19,8 @@ void OnError(png_structp png, png_const_charp message) {
 
 // The image goes into memory: the file is written, and its writes checked, in one piece after.
 void Append(png_structp png, png_bytep data, png_size_t length) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data),
-                                                         length);
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), length);
 }
 
 void NoFlush(png_structp /*png*/) {}

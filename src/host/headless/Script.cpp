@@ -135,7 +135,9 @@ bool ReadLine(std::istream& input, std::string& line) {
   }
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 // The argument without a trailing comment: a `#` after a blank, followed by a blank or the
 // end of the line (so that `#57` and `a#b.png` stay whole).
@@ -155,7 +157,9 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-std::string Quoted(std::string_view text) { return "'" + files::Printable(text) + "'"; }
+std::string Quoted(std::string_view text) {
+  return "'" + files::Printable(text) + "'";
+}
 
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
@@ -190,7 +194,8 @@ std::optional<std::uint8_t> KeyByName(std::string_view name) {
 std::vector<std::string> Script::OutputFiles() const {
   std::vector<std::string> files;
   for (const ScriptAction& action : commands_) {
-    if (action.kind != ScriptAction::Kind::kShot && action.kind != ScriptAction::Kind::kScreenText &&
+    if (action.kind != ScriptAction::Kind::kShot &&
+        action.kind != ScriptAction::Kind::kScreenText &&
         action.kind != ScriptAction::Kind::kState) {
       continue;
     }
