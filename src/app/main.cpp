@@ -1,7 +1,9 @@
 // Estirpe: the program's entry. Picks the host, builds the emulated PC and runs the program.
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -9,14 +11,20 @@
 #include "app/ExitStatus.h"
 #include "app/Options.h"
 #include "app/Outputs.h"
+#include "app/Recordings.h"
 #include "app/ScriptFile.h"
 #include "host/audio/SoundRecorder.h"
+#include "host/files/OutputFile.h"
+#include "host/files/Printable.h"
 #include "host/headless/HeadlessHost.h"
+#include "host/record/RecordingHost.h"
+#include "host/record/ReplayHost.h"
 #include "host/sdl/SdlHost.h"
 #include "platform/Machine.h"
 #include "platform/PlatformError.h"
 #include "platform/ScreenText.h"
 #include "shell/Program.h"
+#include "shell/StateChecksum.h"
 #include "shell/StateReport.h"
 
 namespace estirpe::app {
@@ -47,14 +55,32 @@ class ProgramInspector : public host::headless::Inspector {
   shell::Program& program_;
 };
 
+host::headless::Script ReadScript(const Options& options) {
+  host::headless::Script script = ReadScriptFile(options.scriptFile);
+  if (!options.replayFile.empty()) {
+    // A replay's input is the recording's; a script only looks at it.
+    for (const auto& action : script.Commands()) {
+      using Kind = host::headless::ScriptAction::Kind;
+      if (action.kind == Kind::kKey || action.kind == Kind::kText || action.kind == Kind::kType) {
+        throw host::headless::ScriptError(host::files::Printable(options.scriptFile) + ":" +
+                                          std::to_string(action.line) +
+                                          ": a replay's script cannot press keys or type");
+      }
+    }
+  }
+  return script;
+}
+
 std::unique_ptr<host::Host> MakeHost(const Options& options,
                                      std::optional<host::headless::Script> script,
                                      host::audio::SoundRecorder* recorder) {
-  if (script) {
+  if (options.headless) {
     auto sink = [recorder](const host::SpeakerEntry& entry) {
       if (recorder != nullptr) recorder->Add(entry);
     };
-    return std::make_unique<host::headless::HeadlessHost>(std::move(*script), sink);
+    const bool replaying = !options.replayFile.empty();
+    return std::make_unique<host::headless::HeadlessHost>(
+        script ? std::move(*script) : host::headless::Script{}, sink, !replaying);
   }
   host::sdl::SdlOptions sdl;
   sdl.fullscreen = options.fullscreen;
@@ -72,30 +98,91 @@ void Report(const std::exception& error) {
   std::cerr << "estirpe: " << error.what() << '\n';
 }
 
+// The hosts of one run: the back-end, and around it the recorder or the replay, if asked for.
+struct Hosts {
+  std::unique_ptr<host::Host> backEnd;
+  std::optional<host::record::Recording> replayed;
+  std::ofstream recordFile;
+  std::unique_ptr<host::record::RecordingWriter> writer;
+  std::unique_ptr<host::record::RecordingHost> recording;
+  std::unique_ptr<host::record::ReplayHost> replay;
+  shell::Program* program = nullptr;  // whose state the checksums take, once it exists
+
+  host::Host& Outer() {
+    if (recording) return *recording;
+    if (replay) return *replay;
+    return *backEnd;
+  }
+  std::uint64_t Checksum() const { return shell::StateChecksum(*program); }
+};
+
 ExitStatus Main(const Options& options) {
-  // Everything the user named is read or opened before the program starts.
+  const platform::DataFiles files(options.dataDirectory.empty()
+                                      ? DefaultDataDirectory()
+                                      : std::filesystem::path(options.dataDirectory));
+  Hosts hosts;
+  // A recording that cannot be replayed here is refused before anything runs.
+  if (!options.replayFile.empty()) hosts.replayed = ReadReplay(options.replayFile, files);
+  const std::uint64_t seed =
+      hosts.replayed ? hosts.replayed->header.seed
+                     : options.seed.value_or(options.headless ? kHeadlessSeed : ClockSeed());
+  // Everything else the user named is read or opened before the program starts too.
   std::optional<host::headless::Script> script;
-  if (options.headless) script = ReadScriptFile(options.scriptFile);
+  if (options.headless && !options.scriptFile.empty()) script = ReadScript(options);
   RunOutputs outputs = OpenOutputs(options, script ? &*script : nullptr);
+  if (!options.recordFile.empty()) {
+    hosts.recordFile.open(options.recordFile, std::ios::binary | std::ios::trunc);
+    if (!hosts.recordFile) throw host::files::OutputError(options.recordFile, errno);
+  }
+
   host::audio::SoundRecorder recorder;
-  std::unique_ptr<host::Host> host =
-      MakeHost(options, std::move(script), outputs.Recording() ? &recorder : nullptr);
-  platform::Machine machine(
-      *host, {options.dataDirectory.empty() ? DefaultDataDirectory()
-                                            : std::filesystem::path(options.dataDirectory),
-              options.seed.value_or(options.headless ? kHeadlessSeed : ClockSeed())});
+  hosts.backEnd = MakeHost(options, std::move(script), outputs.Recording() ? &recorder : nullptr);
+  const auto checksum = [&hosts] { return hosts.Checksum(); };
+  if (hosts.recordFile.is_open()) {
+    hosts.writer =
+        std::make_unique<host::record::RecordingWriter>(hosts.recordFile, options.recordFile);
+    hosts.writer->WriteHeader(RecordingHeader(files, seed));
+    hosts.recording =
+        std::make_unique<host::record::RecordingHost>(*hosts.backEnd, *hosts.writer, checksum);
+  } else if (hosts.replayed) {
+    hosts.replay =
+        std::make_unique<host::record::ReplayHost>(*hosts.backEnd, *hosts.replayed, checksum);
+  }
+
+  platform::Machine machine(hosts.Outer(), {files.Directory(), seed});
   shell::Program program(machine);
+  hosts.program = &program;
   ProgramInspector inspector(program);
-  auto* headless = dynamic_cast<host::headless::HeadlessHost*>(host.get());
+  auto* headless = dynamic_cast<host::headless::HeadlessHost*>(hosts.backEnd.get());
   if (headless != nullptr) headless->SetInspector(&inspector);
-  const auto tick = [&] { return host->Now() / host::kCyclesPerTick; };
+
+  const auto ended = [&](host::record::Ending ending) {
+    if (hosts.recording) hosts.recording->End(machine.Now(), ending);
+  };
+  const auto tick = [&] { return machine.TickCount(); };
   ExitStatus status = ExitStatus::kSuccess;
   try {
-    shell::Run(program);
-    if (headless != nullptr) std::cout << "quit at tick " << tick() << '\n';
-  } catch (const host::headless::ScriptFinished&) {
-    std::cout << "script done at tick " << tick() << '\n';
-  } catch (const host::WindowClosed&) {
+    try {
+      shell::Run(program);
+      ended(host::record::Ending::kQuit);
+      if (hosts.replay) {
+        std::cout << hosts.replay->Conclude(machine.Now(), true) << '\n';
+      } else if (headless != nullptr) {
+        std::cout << "quit at tick " << tick() << '\n';
+      }
+    } catch (const host::headless::ScriptFinished&) {
+      ended(host::record::Ending::kScriptDone);
+      std::cout << "script done at tick " << tick() << '\n';
+    } catch (const host::WindowClosed&) {
+      ended(host::record::Ending::kClosed);
+      if (hosts.replay) std::cout << "replay stopped at tick " << tick() << ": window closed\n";
+    } catch (const host::record::ReplayEnded&) {
+      std::cout << hosts.replay->Conclude(machine.Now(), false) << '\n';
+    }
+  } catch (const host::record::ReplayDiffers& error) {
+    std::cerr << "estirpe: " << host::files::Printable(options.replayFile) << ": " << error.what()
+              << '\n';
+    status = ExitStatus::kReplayDiffers;
   } catch (const platform::PlatformError& error) {
     Report(error);
     status = ExitStatus::kDataFile;
@@ -105,7 +192,11 @@ ExitStatus Main(const Options& options) {
   }
   // The sound of the run so far is kept however it ended.
   try {
-    WriteRecordings(outputs, recorder, host->Now() / host::kCyclesPerStep);
+    WriteRecordings(outputs, recorder, machine.Step());
+    if (hosts.recordFile.is_open()) {
+      hosts.recordFile.close();
+      if (!hosts.recordFile) throw host::files::OutputError(options.recordFile, errno);
+    }
   } catch (const host::files::OutputError& error) {
     Report(error);
     if (status == ExitStatus::kSuccess) status = ExitStatus::kOutput;
@@ -129,6 +220,9 @@ int main(int argc, char** argv) {
     estirpe::app::Report(error);
     status = ExitStatus::kBadInput;
   } catch (const estirpe::host::headless::ScriptError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kBadInput;
+  } catch (const estirpe::host::record::RecordingError& error) {
     estirpe::app::Report(error);
     status = ExitStatus::kBadInput;
   } catch (const estirpe::host::files::OutputError& error) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "platform/PlatformError.h"
@@ -89,6 +90,8 @@ class FileDescriptor {
   ~FileDescriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
+  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileDescriptor& operator=(FileDescriptor&&) = delete;
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   int Get() const { return fd_; }
@@ -110,12 +113,19 @@ ssize_t ReadFully(int fd, std::uint8_t* into, std::size_t size) {
   return static_cast<ssize_t>(done);
 }
 
-}  // namespace
+// A data file opened for reading, and what a report about it says.
+struct OpenedFile {
+  FileDescriptor fd;
+  std::string subject;  // the DOS name
+  std::string read;     // the file read, when its name is not the one the program asks for
 
-ImageFile DataFiles::ReadImageFile(std::string_view dosName) const {
-  const std::filesystem::path path = Resolve(dosName);
+  [[noreturn]] void Fail(int number, const std::string& why) const {
+    throw PlatformError(number, subject, why + read);
+  }
+};
+
+OpenedFile OpenRegular(const std::filesystem::path& path, std::string_view dosName) {
   const std::string subject(dosName);
-  // The file read, when its name is not the one the program asks for.
   const std::string read = path.filename() == FileNameOf(dosName)
                                ? std::string{}
                                : " (reading " + path.filename().string() + ")";
@@ -125,20 +135,25 @@ ImageFile DataFiles::ReadImageFile(std::string_view dosName) const {
   if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
     throw PlatformError(kPathFileAccessError, subject, KindOf(info.st_mode) + read);
   }
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (file.Get() < 0) {
-    const int number = errno == ENOENT ? kFileNotFound : kPathFileAccessError;
-    throw PlatformError(number, subject, std::strerror(errno) + read);
+  OpenedFile file{FileDescriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), subject,
+                  read};
+  if (file.fd.Get() < 0) {
+    file.Fail(errno == ENOENT ? kFileNotFound : kPathFileAccessError, std::strerror(errno));
   }
-  if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    throw PlatformError(kPathFileAccessError, subject, KindOf(info.st_mode) + read);
+  if (::fstat(file.fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    file.Fail(kPathFileAccessError, KindOf(info.st_mode));
   }
+  return file;
+}
+
+}  // namespace
+
+ImageFile DataFiles::ReadImageFile(std::string_view dosName) const {
+  const OpenedFile file = OpenRegular(Resolve(dosName), dosName);
   std::array<std::uint8_t, 7> header{};
-  const ssize_t got = ReadFully(file.Get(), header.data(), header.size());
-  if (got < 0) throw PlatformError(kPathFileAccessError, subject, std::strerror(errno) + read);
-  if (got < 1 || header[0] != 0xFD) {
-    throw PlatformError(kBadFileMode, subject, "no image header" + read);
-  }
+  const ssize_t got = ReadFully(file.fd.Get(), header.data(), header.size());
+  if (got < 0) file.Fail(kPathFileAccessError, std::strerror(errno));
+  if (got < 1 || header[0] != 0xFD) file.Fail(kBadFileMode, "no image header");
   // A header cut short reads as zeros: the runtime would load nothing more from such a file.
   ImageFile image;
   image.segment = static_cast<std::uint16_t>(header[1] | header[2] << 8);
@@ -146,10 +161,22 @@ ImageFile DataFiles::ReadImageFile(std::string_view dosName) const {
   image.length = static_cast<std::uint16_t>(header[5] | header[6] << 8);
   if (got < static_cast<ssize_t>(header.size())) image.length = 0;
   image.data.resize(image.length);
-  const ssize_t data = ReadFully(file.Get(), image.data.data(), image.length);
-  if (data < 0) throw PlatformError(kPathFileAccessError, subject, std::strerror(errno) + read);
+  const ssize_t data = ReadFully(file.fd.Get(), image.data.data(), image.length);
+  if (data < 0) file.Fail(kPathFileAccessError, std::strerror(errno));
   image.data.resize(static_cast<std::size_t>(data));
   return image;
+}
+
+std::vector<std::uint8_t> DataFiles::ReadBytes(std::string_view dosName) const {
+  const OpenedFile file = OpenRegular(Resolve(dosName), dosName);
+  std::vector<std::uint8_t> bytes;
+  std::array<std::uint8_t, 16384> block{};
+  for (;;) {
+    const ssize_t got = ReadFully(file.fd.Get(), block.data(), block.size());
+    if (got < 0) file.Fail(kPathFileAccessError, std::strerror(errno));
+    bytes.insert(bytes.end(), block.begin(), block.begin() + got);
+    if (static_cast<std::size_t>(got) < block.size()) return bytes;
+  }
 }
 
 }  // namespace estirpe::platform

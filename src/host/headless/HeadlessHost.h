@@ -1,8 +1,7 @@
 #pragma once
-// The host for tests and scripted runs: a virtual clock that moves only when the program
-// waits or polls, and a script that presses keys and writes pictures, text and state.
+// The host for tests and scripted runs: the emulated clock runs as fast as the program lets it,
+// never sleeping, and a script presses keys and writes pictures, text and state at its moments.
 
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -19,15 +18,17 @@ class HeadlessHost : public Host {
  public:
   using SoundSink = std::function<void(const SpeakerEntry&)>;
 
-  explicit HeadlessHost(Script script, SoundSink sound = {});
+  // `endWithScript`: the run ends (ScriptFinished) once the script has run out; otherwise
+  // time goes on without it, for a replay that the script only looks at.
+  explicit HeadlessHost(Script script, SoundSink sound = {}, bool endWithScript = true);
   HeadlessHost(const HeadlessHost&) = delete;
   HeadlessHost& operator=(const HeadlessHost&) = delete;
 
   void SetInspector(Inspector* inspector) { inspector_ = inspector; }
 
-  Cycles Now() override { return now_; }
-  std::optional<Event> PollEvent() override;
-  void WaitUntil(Cycles deadline) override;
+  // Time moves on to the deadline, but never past the script's next action.
+  Cycles Wait(Cycles now, Cycles deadline) override;
+  std::vector<Event> TakeEvents(Cycles now) override;
   void Present(const Frame&) override {}
   // Pictures are taken by the script's shots, from the machine itself.
   bool ShowsFrames() const override { return false; }
@@ -43,9 +44,10 @@ class HeadlessHost : public Host {
 
   Script script_;
   ScriptCursor next_{script_};
+  bool endWithScript_;
   Cycles due_ = 0;  // when the next action may run
   Cycles now_ = 0;
-  std::deque<Event> events_;
+  std::vector<Event> events_;
   Inspector* inspector_ = nullptr;
   SoundSink sound_;
 };
