@@ -221,6 +221,11 @@ TEST_F(ProgramRunTest, AScriptThatCannotBeReadIsStatusThreeAndAPipeWillDo) {
   EXPECT_NE(missing.err.find("cannot read script " + In("none.txt") + ": No such file"),
             std::string::npos)
       << missing.err;
+  const Result replay = Run("--headless --replay " + In("none.rec") + data_);
+  EXPECT_EQ(replay.status, 3);
+  EXPECT_NE(replay.err.find("cannot read the recording " + In("none.rec") + ": No such file"),
+            std::string::npos)
+      << replay.err;
   const Result folder = Run("--headless --script " + work.string() + data_);
   EXPECT_EQ(folder.status, 3);
   EXPECT_NE(folder.err.find(": Is a directory"), std::string::npos) << folder.err;
@@ -361,6 +366,13 @@ TEST_F(ProgramRunTest, AnOutputThatCannotBeOpenedStopsTheRunBeforeItStarts) {
   EXPECT_EQ(shot.err, "estirpe: " + In("script.txt") + ":4: cannot write " + work.string() +
                           ": Is a directory\n");
   EXPECT_FALSE(fs::exists(work / "a.png"));
+  const Result record = RunScript("wait 30\nshot " + In("a.png") + "\n", "--record " + missing);
+  EXPECT_EQ(record.status, 4);
+  EXPECT_EQ(record.err, "estirpe: cannot write " + missing + ": No such file or directory\n");
+  EXPECT_FALSE(fs::exists(work / "a.png"));
+  const Result full = RunScript("wait 30\n", "--record /dev/full");
+  EXPECT_EQ(full.status, 4);
+  EXPECT_EQ(full.err, "estirpe: cannot write /dev/full: No space left on device\n");
   // In a window too: the file is refused before the window would open.
   const Result window = Run("--data " + data.Directory().string() + " --wav " + missing,
                             "DISPLAY= SDL_VIDEODRIVER=x11 ");
