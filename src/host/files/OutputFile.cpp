@@ -16,7 +16,7 @@ namespace estirpe::host::files {
 
 namespace {
 
-constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
 
 // The asked name through its symbolic links, so that writing replaces the file a link points
 // at and not the link. A link to nowhere is replaced itself.

@@ -324,7 +324,7 @@ Script ParseScript(std::istream& input, const std::string& name) {
       fail("unknown command " + Quoted(word));
     }
   }
-  return Script(name, std::move(actions));
+  return {name, std::move(actions)};
 }
 
 }  // namespace estirpe::host::headless
