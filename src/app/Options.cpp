@@ -51,6 +51,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
       cli.add_option("--scale", options.scale, "Start with the window this many times 320x240")
           ->check(WholeNumber(1, 16));
   auto* mute = cli.add_flag("--mute", options.mute, "Play without sound");
+  auto* keepRunning =
+      cli.add_flag("--keep-running", options.keepRunning,
+                   "Keep the game running while its window has no focus or is minimised "
+                   "(by default it stands still until the window has the focus again)");
   cli.add_option("--seed", options.seed,
                  "Seed of the random numbers, 0 to 2^64 - 1 (default: the clock; fixed in "
                  "headless runs)")
@@ -75,7 +79,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
   replay->excludes(cli.get_option("--seed"));
   script->needs(headless);
   soundLog->needs(headless);
-  for (auto* playOnly : {fullscreen, scale, mute}) playOnly->excludes(headless);
+  for (auto* playOnly : {fullscreen, scale, mute, keepRunning}) playOnly->excludes(headless);
   cli.footer(kExitStatusHelp);
   try {
     cli.parse(argc, argv);
