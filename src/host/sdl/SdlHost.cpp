@@ -200,8 +200,8 @@ void SdlHost::Impl::FollowFocus() {
   pacer.Freeze();
   // Keys held as the focus went are let go at once: the PC takes them in when it goes on,
   // and no key stays down in a game that waits for the player to come back.
-  for (std::uint8_t code = 1; code < held.size(); ++code) {
-    if (held.test(code)) Queue(KeyEvent{code, false});
+  for (std::size_t code = 1; code < held.size(); ++code) {
+    if (held.test(code)) Queue(KeyEvent{static_cast<std::uint8_t>(code), false});
   }
 }
 
