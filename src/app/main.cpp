@@ -1,5 +1,6 @@
 // Estirpe: the program's entry. Picks the host, builds the emulated PC and runs the program.
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -8,11 +9,16 @@
 #include <optional>
 
 #include "app/DataDirectory.h"
+#include "app/ExitStatus.h"
 #include "app/Options.h"
+#include "app/Outputs.h"
 #include "app/RecordStore.h"
 #include "app/Recordings.h"
+#include "app/ScriptFile.h"
 #include "app/WindowIcon.h"
 #include "host/audio/SoundRecorder.h"
+#include "host/files/OutputFile.h"
+#include "host/files/Printable.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/record/RecordingHost.h"
 #include "host/record/ReplayHost.h"
@@ -30,9 +36,6 @@ namespace estirpe::app {
 namespace {
 
 constexpr std::uint64_t kHeadlessSeed = 1;
-constexpr int kInputFileStatus = 3;
-constexpr int kOutputFileStatus = 4;
-constexpr int kReplayDiffersStatus = 5;
 
 class ProgramInspector : public host::headless::Inspector {
  public:
@@ -45,16 +48,14 @@ class ProgramInspector : public host::headless::Inspector {
   shell::Program& program_;
 };
 
-std::vector<host::headless::ScriptAction> ReadScript(const Options& options) {
-  std::ifstream file(options.scriptFile);
-  if (!file) throw std::runtime_error("cannot read script " + options.scriptFile);
-  auto script = host::headless::ParseScript(file, options.scriptFile);
+host::headless::Script ReadScript(const Options& options) {
+  host::headless::Script script = ReadScriptFile(options.scriptFile);
   if (!options.replayFile.empty()) {
     // A replay's input is the recording's; a script only looks at it.
-    for (const auto& action : script) {
+    for (const auto& action : script.Commands()) {
       using Kind = host::headless::ScriptAction::Kind;
-      if (action.kind == Kind::kKey || action.kind == Kind::kText) {
-        throw host::headless::ScriptError(options.scriptFile + " line " +
+      if (action.kind == Kind::kKey || action.kind == Kind::kText || action.kind == Kind::kType) {
+        throw host::headless::ScriptError(host::files::Printable(options.scriptFile) + ":" +
                                           std::to_string(action.line) +
                                           ": a replay's script cannot press keys or type");
       }
@@ -63,16 +64,16 @@ std::vector<host::headless::ScriptAction> ReadScript(const Options& options) {
   return script;
 }
 
-std::unique_ptr<host::Host> MakeHost(const Options& options, host::audio::SoundRecorder* recorder) {
+std::unique_ptr<host::Host> MakeHost(const Options& options,
+                                     std::optional<host::headless::Script> script,
+                                     host::audio::SoundRecorder* recorder) {
   if (options.headless) {
     auto sink = [recorder](const host::SpeakerEntry& entry) {
       if (recorder != nullptr) recorder->Add(entry);
     };
     const bool replaying = !options.replayFile.empty();
     return std::make_unique<host::headless::HeadlessHost>(
-        options.scriptFile.empty() ? std::vector<host::headless::ScriptAction>{}
-                                   : ReadScript(options),
-        sink, !replaying);
+        script ? std::move(*script) : host::headless::Script{}, sink, !replaying);
   }
   host::sdl::SdlOptions sdl;
   sdl.fullscreen = options.fullscreen;
@@ -89,15 +90,8 @@ std::uint64_t ClockSeed() {
   return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
-void WriteRecordings(const Options& options, const host::audio::SoundRecorder& recorder,
-                     const platform::Machine& machine) {
-  const std::int64_t endStep = machine.Step();
-  if (!options.wavFile.empty()) recorder.WriteWav(options.wavFile, endStep);
-  if (!options.soundLogFile.empty()) {
-    std::ofstream log(options.soundLogFile);
-    if (!log) throw std::runtime_error("cannot write " + options.soundLogFile);
-    recorder.WriteSoundLog(log, endStep);
-  }
+void Report(const std::exception& error) {
+  std::cerr << "estirpe: " << error.what() << '\n';
 }
 
 // The hosts of one run: the back-end, and around it the recorder or the replay, if asked for.
@@ -118,7 +112,7 @@ struct Hosts {
   std::uint64_t Checksum() const { return shell::StateChecksum(*program); }
 };
 
-int Main(const Options& options) {
+ExitStatus Main(const Options& options) {
   const platform::DataFiles files(options.dataDirectory.empty()
                                       ? DefaultDataDirectory()
                                       : std::filesystem::path(options.dataDirectory));
@@ -128,17 +122,20 @@ int Main(const Options& options) {
   const std::uint64_t seed =
       hosts.replayed ? hosts.replayed->header.seed
                      : options.seed.value_or(options.headless ? kHeadlessSeed : ClockSeed());
+  // Everything else the user named is read or opened before the program starts too.
+  std::optional<host::headless::Script> script;
+  if (options.headless && !options.scriptFile.empty()) script = ReadScript(options);
+  RunOutputs outputs = OpenOutputs(options, script ? &*script : nullptr);
   if (!options.recordFile.empty()) {
     hosts.recordFile.open(options.recordFile, std::ios::binary | std::ios::trunc);
-    if (!hosts.recordFile) throw std::runtime_error("cannot write " + options.recordFile);
+    if (!hosts.recordFile) throw host::files::OutputError(options.recordFile, errno);
   }
   std::optional<RecordStore> recordStore;
   if (!options.recordTableFile.empty()) recordStore.emplace(options.recordTableFile);
   const shell::RecordTable records = recordStore ? recordStore->Open() : shell::RecordTable{};
 
   host::audio::SoundRecorder recorder;
-  const bool recordingSound = !options.wavFile.empty() || !options.soundLogFile.empty();
-  hosts.backEnd = MakeHost(options, recordingSound ? &recorder : nullptr);
+  hosts.backEnd = MakeHost(options, std::move(script), outputs.Recording() ? &recorder : nullptr);
   const auto checksum = [&hosts] { return hosts.Checksum(); };
   if (hosts.recordFile.is_open()) {
     hosts.writer =
@@ -166,7 +163,7 @@ int Main(const Options& options) {
     if (hosts.recording) hosts.recording->End(machine.Now(), ending);
   };
   const auto tick = [&] { return machine.TickCount(); };
-  int status = 0;
+  ExitStatus status = ExitStatus::kSuccess;
   try {
     try {
       shell::Run(program);
@@ -187,16 +184,30 @@ int Main(const Options& options) {
       std::cout << hosts.replay->Conclude(machine.Now(), false) << '\n';
     }
   } catch (const host::record::ReplayDiffers& error) {
-    std::cerr << "estirpe: " << options.replayFile << ": " << error.what() << '\n';
-    status = kReplayDiffersStatus;
+    std::cerr << "estirpe: " << host::files::Printable(options.replayFile) << ": " << error.what()
+              << '\n';
+    status = ExitStatus::kReplayDiffers;
   } catch (const platform::PlatformError& error) {
-    std::cerr << "estirpe: " << error.what() << '\n';
-    status = 1;
+    Report(error);
+    status = ExitStatus::kDataFile;
+  } catch (const host::files::OutputError& error) {
+    Report(error);
+    status = ExitStatus::kOutput;
   } catch (const RecordWriteError& error) {
-    std::cerr << "estirpe: " << error.what() << '\n';
-    status = kOutputFileStatus;
+    Report(error);
+    status = ExitStatus::kOutput;
   }
-  if (recordingSound) WriteRecordings(options, recorder, machine);
+  // The sound of the run so far is kept however it ended.
+  try {
+    WriteRecordings(outputs, recorder, machine.Step());
+    if (hosts.recordFile.is_open()) {
+      hosts.recordFile.close();
+      if (!hosts.recordFile) throw host::files::OutputError(options.recordFile, errno);
+    }
+  } catch (const host::files::OutputError& error) {
+    Report(error);
+    if (status == ExitStatus::kSuccess) status = ExitStatus::kOutput;
+  }
   return status;
 }
 
@@ -205,25 +216,37 @@ int Main(const Options& options) {
 }  // namespace estirpe::app
 
 int main(int argc, char** argv) {
+  using estirpe::app::ExitStatus;
   int exitStatus = 0;
   const auto options = estirpe::app::ParseOptions(argc, argv, exitStatus);
   if (!options) return exitStatus;
+  ExitStatus status = ExitStatus::kOther;
   try {
-    return estirpe::app::Main(*options);
+    status = estirpe::app::Main(*options);
+  } catch (const estirpe::app::InputError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kBadInput;
+  } catch (const estirpe::host::headless::ScriptError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kBadInput;
   } catch (const estirpe::host::record::RecordingError& error) {
-    std::cerr << "estirpe: " << error.what() << '\n';
-    return estirpe::app::kInputFileStatus;
+    estirpe::app::Report(error);
+    status = ExitStatus::kBadInput;
+  } catch (const estirpe::host::files::OutputError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kOutput;
   } catch (const estirpe::shell::RecordFileError& error) {
-    std::cerr << "estirpe: " << error.what() << '\n';
-    return estirpe::app::kInputFileStatus;
+    estirpe::app::Report(error);
+    status = ExitStatus::kBadInput;
   } catch (const estirpe::app::RecordWriteError& error) {
-    std::cerr << "estirpe: " << error.what() << '\n';
-    return estirpe::app::kOutputFileStatus;
+    estirpe::app::Report(error);
+    status = ExitStatus::kOutput;
   } catch (const estirpe::platform::PlatformError& error) {
-    std::cerr << "estirpe: " << error.what() << '\n';
-    return 1;
+    estirpe::app::Report(error);
+    status = ExitStatus::kDataFile;
   } catch (const std::exception& error) {
-    std::cerr << "estirpe: " << error.what() << '\n';
-    return 2;
+    estirpe::app::Report(error);
+    status = ExitStatus::kOther;
   }
+  return Code(status);
 }

@@ -20,9 +20,8 @@ class LoadImageFileTest : public ::testing::Test {
  protected:
   LoadImageFileTest()
       : directory(std::filesystem::temp_directory_path() /
-                  ("estirpe-load-" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                   "-" + std::to_string(::getpid()))),
+                  ("estirpe-load-" + std::to_string(::getpid()) + "-" +
+                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
         machine(host, {directory, 1}) {
     std::filesystem::create_directories(directory);
   }

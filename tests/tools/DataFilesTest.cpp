@@ -217,9 +217,8 @@ class BrokenAsset : public ::testing::Test {
  protected:
   void SetUp() override {
     root_ = fs::temp_directory_path() /
-            (std::string("estirpe_mkdata_") +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-             std::to_string(::getpid()));
+            (std::string("estirpe_mkdata_") + std::to_string(::getpid()) + "_" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     FreshCopy();
   }
   void TearDown() override { fs::remove_all(root_); }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>

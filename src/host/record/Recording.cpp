@@ -1,11 +1,14 @@
 #include "host/record/Recording.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string_view>
 #include <variant>
+
+#include "host/files/OutputFile.h"
 
 namespace estirpe::host::record {
 
@@ -57,6 +60,13 @@ std::optional<std::string> ReadLine(std::istream& input, const std::string& wher
     line += static_cast<char>(c);
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  // The writer escapes every control character; one in the line is damage.
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      throw RecordingError(where + ": a control character at column " + std::to_string(i + 1));
+    }
+  }
   return line;
 }
 
@@ -330,7 +340,7 @@ void RecordingWriter::WriteEnd(Cycles at, Ending ending, std::uint64_t sum) {
 
 void RecordingWriter::Flush() {
   out_.flush();
-  if (!out_) throw std::runtime_error("cannot write the recording " + name_);
+  if (!out_) throw files::OutputError(name_, errno != 0 ? errno : EIO);
 }
 
 }  // namespace estirpe::host::record
