@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/Options.h"
+#include "app/PadMapping.h"
 #include "host/audio/SoundRecorder.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/sdl/SdlHost.h"
@@ -89,6 +90,9 @@ int Main(const Options& options) {
   ProgramInspector inspector(program);
   auto* headless = dynamic_cast<host::headless::HeadlessHost*>(host.get());
   if (headless != nullptr) headless->SetInspector(&inspector);
+  if (auto* sdl = dynamic_cast<host::sdl::SdlHost*>(host.get())) {
+    sdl->SetPadMapping(PadMappingFor(program));
+  }
   const auto tick = [&] { return host->Now() / host::kCyclesPerTick; };
   int status = 0;
   try {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "host/audio/SoundRecorder.h"
+#include "host/sdl/Gamepad.h"
 #include "host/sdl/ScreenLayout.h"
 #include "host/sdl/SdlAudio.h"
 #include "host/sdl/SdlHandles.h"
@@ -64,6 +65,7 @@ struct SdlHost::Impl {
   int scaledHeight = 0;
   Frame last;
   std::deque<Event> pending;
+  Gamepad gamepad{[this](const KeyEvent& key) { pending.emplace_back(key); }};
   bool swallowEnterUp = false;
   bool redraw = false;
   std::unique_ptr<SdlAudio> sound;
@@ -132,6 +134,7 @@ void SdlHost::Impl::Handle(const SDL_Event& event) {
       redraw = true;
       break;
     default:
+      gamepad.Handle(event);
       break;
   }
 }
@@ -283,6 +286,10 @@ Frame SdlHost::Capture() {
   SDL_RenderPresent(impl.renderer.get());
   for (std::uint32_t& pixel : frame.pixels) pixel &= 0xFFFFFF;
   return frame;
+}
+
+void SdlHost::SetPadMapping(PadMapping mapping) {
+  impl_->gamepad.SetMapping(std::move(mapping));
 }
 
 bool SdlHost::HasAudio() const {

@@ -1,11 +1,13 @@
 #pragma once
-// The host for people: a window that shows the frames, the keyboard, and the sound card.
+// The host for people: a window that shows the frames, the keyboard, gamepads, and the sound
+// card.
 // This header does not include SDL, so the program's main can create one without it.
 
 #include <memory>
 #include <string>
 
 #include "host/Host.h"
+#include "host/Pad.h"
 
 namespace estirpe::host::audio {
 class SoundRecorder;
@@ -43,6 +45,8 @@ class SdlHost final : public Host {
   // The whole window as it shows now (bars included), for checks and screenshots.
   Frame Capture();
   bool HasAudio() const;
+  // What the pads' presses mean, asked at each press; until it is set they mean nothing.
+  void SetPadMapping(PadMapping mapping);
 
  private:
   struct Impl;
