@@ -45,6 +45,10 @@ std::size_t Index(PadInput input) {
 }  // namespace
 
 Gamepad::Gamepad(KeySink sink) : sink_(std::move(sink)) {
+  // Left to itself, SDL wakes every millisecond to read the pads as long as one is plugged
+  // in, which costs several times what a waiting screen does. The host reads them instead,
+  // each time it takes its events.
+  SDL_SetHintWithPriority(SDL_HINT_AUTO_UPDATE_JOYSTICKS, "0", SDL_HINT_DEFAULT);
   started_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
   if (!started_) return;
   // Pads plugged in before the start; those that come later announce themselves.
@@ -54,6 +58,10 @@ Gamepad::Gamepad(KeySink sink) : sink_(std::move(sink)) {
 Gamepad::~Gamepad() {
   pads_.clear();
   if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void Gamepad::Update() {
+  if (started_) SDL_GameControllerUpdate();
 }
 
 void Gamepad::Handle(const SDL_Event& event) {
@@ -91,16 +99,8 @@ void Gamepad::Open(int deviceIndex) {
 }
 
 void Gamepad::Close(SDL_JoystickID id) {
-  const auto found = pads_.find(id);
-  if (found == pads_.end()) return;
-  // Whatever the pad held when it went lets go, so that no key stays down.
-  Pad& pad = found->second;
-  for (std::size_t i = 0; i < kPadInputCount; ++i) {
-    if (pad.holders[i] == 0) continue;
-    pad.holders[i] = 1;
-    Let(pad, static_cast<PadInput>(i));
-  }
-  pads_.erase(found);
+  // SDL has let go of whatever the pad held before it says the pad is gone.
+  pads_.erase(id);
 }
 
 void Gamepad::OnButton(Pad& pad, int button, bool down) {

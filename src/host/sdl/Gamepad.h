@@ -29,6 +29,8 @@ class Gamepad {
 
   // Until a mapping is given, presses mean nothing.
   void SetMapping(PadMapping mapping) { mapping_ = std::move(mapping); }
+  // Reads the pads, which queues their events; SDL does not do it by itself.
+  void Update();
   // Takes the controllers' events; leaves every other event alone.
   void Handle(const SDL_Event& event);
   std::size_t PadCount() const { return pads_.size(); }

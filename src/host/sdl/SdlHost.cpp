@@ -96,6 +96,7 @@ SdlHost::Impl::Impl(const SdlOptions& options)
 }
 
 void SdlHost::Impl::Pump() {
+  gamepad.Update();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Handle(event);
   if (redraw) Draw();
