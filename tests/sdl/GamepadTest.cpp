@@ -47,8 +47,8 @@ class GamepadTest : public ::testing::Test {
   // The key events that have come in, as "d57 u57" (down and up by scan code).
   static std::string Keys(SdlHost& host) {
     std::string keys;
-    while (const auto event = host.PollEvent()) {
-      const auto* key = std::get_if<KeyEvent>(&*event);
+    for (const Event& event : host.TakeEvents(0)) {
+      const auto* key = std::get_if<KeyEvent>(&event);
       if (key == nullptr) continue;
       if (!keys.empty()) keys += ' ';
       keys += (key->down ? "d" : "u") + std::to_string(key->scanCode);

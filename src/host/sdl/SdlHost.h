@@ -33,11 +33,10 @@ class SdlHost final : public Host {
   explicit SdlHost(const SdlOptions& options = {});
   ~SdlHost() override;
 
-  Cycles Now() override;
-  // Throws WindowClosed once the window has been closed.
-  std::optional<Event> PollEvent() override;
-  // Returns early when a key or text arrives. Throws WindowClosed like PollEvent.
-  void WaitUntil(Cycles deadline) override;
+  // Sleeps until real time reaches the emulated deadline; a key or text arriving ends the wait
+  // at the next speaker step. Throws WindowClosed once the window has been closed.
+  Cycles Wait(Cycles now, Cycles deadline) override;
+  std::vector<Event> TakeEvents(Cycles now) override;
   // Throws std::invalid_argument if the pixels do not match the size.
   void Present(const Frame& frame) override;
   void Sound(const SpeakerEntry& entry) override;
@@ -45,6 +44,8 @@ class SdlHost final : public Host {
   // The whole window as it shows now (bars included), for checks and screenshots.
   Frame Capture();
   bool HasAudio() const;
+  // The emulated moment that real time has reached, for measuring how closely waits keep time.
+  Cycles PacedNow() const;
   // What the pads' presses mean, asked at each press; until it is set they mean nothing.
   void SetPadMapping(PadMapping mapping);
 
