@@ -5,9 +5,11 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -210,6 +212,24 @@ TEST_F(GamepadTest, ReleaseLetsGoOfWhatThePressSent) {
   meaning[PadInput::kB] = 28;
   pad.Button(SDL_CONTROLLER_BUTTON_B, false);
   EXPECT_EQ(Keys(*host), "");
+}
+
+TEST_F(GamepadTest, APressCutsAWaitShort) {
+  auto host = MakeHost();
+  VirtualPad pad;
+  Keys(*host);
+  const auto start = std::chrono::steady_clock::now();
+  std::jthread player([&] {
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(200));
+    pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+  });
+  const Cycles stop = host->Wait(0, 2 * kTimerHz);
+  const auto waited = std::chrono::steady_clock::now() - start;
+  player.join();
+  EXPECT_LT(stop, 2 * kTimerHz);
+  // A pad that has just come is in use: it is looked at every 10 ms.
+  EXPECT_LT(waited, std::chrono::milliseconds(300));
+  EXPECT_EQ(Keys(*host), "d104");
 }
 
 }  // namespace

@@ -11,6 +11,11 @@ namespace {
 constexpr int kPressTravel = 16384;
 constexpr int kReleaseTravel = 9830;
 
+// A pad in use is looked at every 10 ms; one that has lain still for two seconds, every 50.
+constexpr int kInUseLookMs = 10;
+constexpr int kStillLookMs = 50;
+constexpr Uint64 kStillAfterMs = 2000;
+
 PadInput InputOf(int button) {
   switch (button) {
     case SDL_CONTROLLER_BUTTON_DPAD_UP:
@@ -64,7 +69,15 @@ void Gamepad::Update() {
   if (started_) SDL_GameControllerUpdate();
 }
 
+std::optional<int> Gamepad::LookAfterMs() const {
+  if (pads_.empty()) return std::nullopt;
+  return SDL_GetTicks64() - lastEventMs_ < kStillAfterMs ? kInUseLookMs : kStillLookMs;
+}
+
 void Gamepad::Handle(const SDL_Event& event) {
+  if (event.type >= SDL_CONTROLLERAXISMOTION && event.type <= SDL_CONTROLLERDEVICEREMOVED) {
+    lastEventMs_ = SDL_GetTicks64();
+  }
   switch (event.type) {
     case SDL_CONTROLLERDEVICEADDED:
       Open(event.cdevice.which);  // here a device index, not an instance

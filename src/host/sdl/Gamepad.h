@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "host/Host.h"
 #include "host/Pad.h"
@@ -33,7 +34,10 @@ class Gamepad {
   void Update();
   // Takes the controllers' events; leaves every other event alone.
   void Handle(const SDL_Event& event);
-  std::size_t PadCount() const { return pads_.size(); }
+  // How long a wait may sleep before it looks at the pads again, as their presses wake
+  // nothing: not long while a pad is in use, longer once it has lain still a while, and
+  // without limit when there is none.
+  std::optional<int> LookAfterMs() const;
 
  private:
   struct ControllerCloser {
@@ -72,6 +76,7 @@ class Gamepad {
   PadMapping mapping_;
   bool started_ = false;
   std::map<SDL_JoystickID, Pad> pads_;
+  Uint64 lastEventMs_ = 0;
   // Pads and buttons that press the same key share it: it goes up when the last lets go.
   std::array<int, 128> keyHolders_{};
 };

@@ -22,9 +22,6 @@ namespace estirpe::host::sdl {
 
 namespace {
 
-// How often a wait looks at the pads while one is plugged in.
-constexpr std::int64_t kPadLookMs = 10;
-
 std::runtime_error SdlFailure(const std::string& what) {
   return std::runtime_error("cannot " + what + ": " + SDL_GetError());
 }
@@ -251,8 +248,7 @@ Cycles SdlHost::Wait(Cycles now, Cycles deadline) {
       std::this_thread::sleep_until(impl.pacer.RealTimeOf(deadline));
       return deadline;
     }
-    // A pad's press wakes nothing: while one is plugged in, the wait looks at it now and then.
-    const std::int64_t most = impl.gamepad.PadCount() != 0 ? kPadLookMs : 1000;
+    const std::int64_t most = impl.gamepad.LookAfterMs().value_or(1000);
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::int64_t>(ms - 1, most)));
   }
 }
