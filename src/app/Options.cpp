@@ -23,6 +23,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
       cli.add_option("--scale", options.scale, "Start with the window this many times 320x240")
           ->check(CLI::Range(1, 16));
   auto* mute = cli.add_flag("--mute", options.mute, "Play without sound");
+  auto* keepRunning =
+      cli.add_flag("--keep-running", options.keepRunning,
+                   "Keep the game running while its window has no focus or is minimised "
+                   "(by default it stands still until the window has the focus again)");
   cli.add_option("--seed", options.seed,
                  "Seed of the random numbers (default: the clock; fixed in headless runs)");
   cli.add_option("--wav", options.wavFile, "Record the speaker into this WAV file");
@@ -47,7 +51,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
   replay->excludes(cli.get_option("--seed"));
   script->needs(headless);
   soundLog->needs(headless);
-  for (auto* playOnly : {fullscreen, scale, mute}) playOnly->excludes(headless);
+  for (auto* playOnly : {fullscreen, scale, mute, keepRunning}) playOnly->excludes(headless);
   try {
     cli.parse(argc, argv);
     if (options.headless && options.scriptFile.empty() && options.replayFile.empty()) {

@@ -12,6 +12,7 @@ struct Options {
   bool fullscreen = false;
   int scale = 0;
   bool mute = false;
+  bool keepRunning = false;
   std::optional<std::uint64_t> seed;
   std::string wavFile;
   bool headless = false;

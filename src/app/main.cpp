@@ -85,6 +85,7 @@ std::unique_ptr<host::Host> MakeHost(const Options& options, host::audio::SoundR
   sdl.fullscreen = options.fullscreen;
   sdl.scale = options.scale;
   sdl.mute = options.mute;
+  sdl.keepRunning = options.keepRunning;
   sdl.recorder = recorder;
   return std::make_unique<host::sdl::SdlHost>(sdl);
 }
@@ -171,6 +172,7 @@ int Main(const Options& options) {
     try {
       shell::Run(program);
       ended(host::record::Ending::kQuit);
+      hosts.backEnd->PlayOut();
       if (hosts.replay) {
         std::cout << hosts.replay->Conclude(machine.Now(), true) << '\n';
       } else if (headless != nullptr) {

@@ -77,7 +77,8 @@ TEST(Recording, DamageIsRefusedNamingTheLine) {
       {h + "1+0 text \"a\\q\"\n", "line 5: a bad escape"},
       {h + "1+0 text \"a\n", "line 5: the text has no closing quote"},
       {h + "1+0 jump\xFF\n", "line 5: not a record: jump\\xff"},
-      {h + std::string(5000, '1') + "\n", "line 5: the line is too long"},
+      {h + std::string(9000, '1') + "\n", "line 5: the line is too long"},
+      {h + "1+0 text \"" + std::string(1025, 'a') + "\"\n", "line 5: the text is too long"},
   };
   for (const Case& c : cases) {
     try {

@@ -1,6 +1,7 @@
 #include "host/sdl/SdlHost.h"
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <deque>
 #include <iterator>
@@ -50,6 +51,9 @@ struct SdlHost::Impl {
   void Pump();
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
+  void Queue(KeyEvent key);
+  // Freezes or thaws the PC as the window's focus and minimising say.
+  void FollowFocus();
   void ToggleFullscreen();
   void Upload();
   void Compose();
@@ -70,11 +74,17 @@ struct SdlHost::Impl {
   bool swallowEnterUp = false;
   bool redraw = false;
   bool closed = false;
+  bool keepRunning = false;
+  bool focused = true;  // until the window system says otherwise
+  bool minimised = false;
+  std::bitset<128> held;  // the keys the PC has been told are down
   std::unique_ptr<SdlAudio> sound;
 };
 
 SdlHost::Impl::Impl(const SdlOptions& options)
-    : video(SDL_INIT_VIDEO | SDL_INIT_EVENTS, "video"), recorder(options.recorder) {
+    : video(SDL_INIT_VIDEO | SDL_INIT_EVENTS, "video"),
+      recorder(options.recorder),
+      keepRunning(options.keepRunning) {
   // The software renderer costs a fraction of what GL does on a machine without a GPU, and
   // the picture is small; SDL_RENDER_DRIVER still picks another. The window's surface is
   // likewise shown without a GL texture in between (SDL_FRAMEBUFFER_ACCELERATION).
@@ -116,8 +126,24 @@ void SdlHost::Impl::Handle(const SDL_Event& event) {
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
           redraw = true;
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          minimised = false;
+          redraw = true;
+          FollowFocus();
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          minimised = true;
+          FollowFocus();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          focused = true;
+          FollowFocus();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          focused = false;
+          FollowFocus();
           break;
         default:
           break;
@@ -160,7 +186,27 @@ void SdlHost::Impl::HandleKey(const SDL_KeyboardEvent& key) {
     }
   }
   const std::uint8_t scanCode = PcScanCode(code);
-  if (scanCode != 0) pending.emplace_back(KeyEvent{scanCode, down});
+  if (scanCode != 0) Queue(KeyEvent{scanCode, down});
+}
+
+void SdlHost::Impl::Queue(KeyEvent key) {
+  held.set(key.scanCode, key.down);
+  pending.emplace_back(key);
+}
+
+void SdlHost::Impl::FollowFocus() {
+  if (keepRunning) return;
+  if (focused && !minimised) {
+    pacer.Thaw();
+    return;
+  }
+  if (pacer.Frozen()) return;
+  pacer.Freeze();
+  // Keys held as the focus went are let go at once: the PC takes them in when it goes on,
+  // and no key stays down in a game that waits for the player to come back.
+  for (std::size_t code = 1; code < held.size(); ++code) {
+    if (held.test(code)) Queue(KeyEvent{static_cast<std::uint8_t>(code), false});
+  }
 }
 
 void SdlHost::Impl::ToggleFullscreen() {
@@ -234,6 +280,11 @@ Cycles SdlHost::Wait(Cycles now, Cycles deadline) {
     // The window closes from a wait only, so a recording knows the moment for sure. It is
     // said once, as the window system says it once.
     if (std::exchange(impl.closed, false)) throw WindowClosed{};
+    if (impl.pacer.Frozen()) {
+      // Nothing moves until the window has the focus again; only window events wake this.
+      SDL_WaitEventTimeout(nullptr, 1000);
+      continue;
+    }
     if (!impl.pending.empty()) {
       const Cycles stop = impl.pacer.StampArrival(now, deadline);
       std::this_thread::sleep_until(impl.pacer.RealTimeOf(stop));
@@ -272,6 +323,10 @@ void SdlHost::Present(const Frame& frame) {
   impl_->last = frame;
   impl_->Upload();
   impl_->Draw();
+}
+
+void SdlHost::PlayOut() {
+  if (impl_->sound) impl_->sound->PlayOut(std::chrono::milliseconds(90));
 }
 
 void SdlHost::Sound(const SpeakerEntry& entry) {

@@ -24,6 +24,8 @@ struct SdlOptions {
   std::string title = "Estirpe";
   // Also given every speaker entry, when set. Must outlive the host.
   audio::SoundRecorder* recorder = nullptr;
+  // Without it, the PC stands still while the window has no keyboard focus or is minimised.
+  bool keepRunning = false;
 };
 
 class SdlHost final : public Host {
@@ -34,12 +36,15 @@ class SdlHost final : public Host {
   ~SdlHost() override;
 
   // Sleeps until real time reaches the emulated deadline; a key or text arriving ends the wait
-  // at the next speaker step. Throws WindowClosed once the window has been closed.
+  // at the next speaker step. While the PC is frozen, the wait stands still with its clock.
+  // Throws WindowClosed once the window has been closed.
   Cycles Wait(Cycles now, Cycles deadline) override;
   std::vector<Event> TakeEvents(Cycles now) override;
   // Throws std::invalid_argument if the pixels do not match the size.
   void Present(const Frame& frame) override;
   void Sound(const SpeakerEntry& entry) override;
+  // Lets the last sound play to its end, for a tenth of a second at most.
+  void PlayOut() override;
 
   // The whole window as it shows now (bars included), for checks and screenshots.
   Frame Capture();
