@@ -13,8 +13,8 @@
 #include <variant>
 #include <vector>
 
-#include "VirtualPad.h"
 #include "host/sdl/SdlHost.h"
+#include "support/VirtualPad.h"
 
 namespace estirpe::host::sdl {
 namespace {

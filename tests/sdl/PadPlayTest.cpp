@@ -12,11 +12,12 @@
 #include <thread>
 #include <vector>
 
-#include "VirtualPad.h"
 #include "app/PadMapping.h"
 #include "host/sdl/SdlHost.h"
 #include "platform/Machine.h"
 #include "shell/Program.h"
+#include "support/SdlEvents.h"
+#include "support/VirtualPad.h"
 
 namespace estirpe {
 namespace {
@@ -90,9 +91,7 @@ TEST(PadPlayTest, PlaysPausesAndQuitsWithThePadAlone) {
       std::this_thread::sleep_for(milliseconds(10));
     }
     if (stop.stop_requested()) return;
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    testing::PushQuit();
   });
   bool closed = false;
   try {
