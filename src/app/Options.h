@@ -22,8 +22,8 @@ struct Options {
   std::string replayFile;
 };
 
-// Parses the arguments. Returns nullopt after printing help or the version (exit status
-// in `exitStatus`), or after a usage error printed on stderr.
+// Parses the arguments. Returns nullopt after printing help or the version (exit status 0 in
+// `exitStatus`), or after a usage error printed on stderr (ExitStatus::kUsage).
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus);
 
 }  // namespace estirpe::app

@@ -1,11 +1,14 @@
 #include "host/record/Recording.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string_view>
 #include <variant>
+
+#include "host/files/OutputFile.h"
 
 namespace estirpe::host::record {
 
@@ -330,7 +333,7 @@ void RecordingWriter::WriteEnd(Cycles at, Ending ending, std::uint64_t sum) {
 
 void RecordingWriter::Flush() {
   out_.flush();
-  if (!out_) throw std::runtime_error("cannot write the recording " + name_);
+  if (!out_) throw files::OutputError(name_, errno != 0 ? errno : EIO);
 }
 
 }  // namespace estirpe::host::record
