@@ -70,6 +70,8 @@ struct SdlHost::Impl {
   int scaledHeight = 0;
   Frame last;
   std::deque<Event> pending;
+  // Not through Queue: without the focus SDL holds back a pad's presses but passes on its
+  // releases, so the pad lets go of its own keys.
   Gamepad gamepad{[this](const KeyEvent& key) { pending.emplace_back(key); }};
   bool swallowEnterUp = false;
   bool redraw = false;
