@@ -69,13 +69,13 @@ class PadContextTest : public ::testing::Test {
 
 // Menu keys held until the menu has seen them, and the screens' own waits.
 constexpr const char* kStart = "wait 30\n";
-constexpr const char* kPlay = "down 2\nwait 15\nup 2\nwait 40\n";
-constexpr const char* kRedefine = "down 3\nwait 15\nup 3\nwait 12\n";
+constexpr const char* kPlay = "down 1\nwait 15\nup 1\nwait 40\n";
+constexpr const char* kRedefine = "down 2\nwait 15\nup 2\nwait 12\n";
 constexpr const char* kNewKeys =
     "down W\nwait 2\nup W\nwait 2\ndown S\nwait 2\nup S\nwait 2\ndown K\nwait 2\nup K\nwait 2\n"
     "down L\nwait 2\nup L\nwait 2\ndown Z\nwait 2\nup Z\nwait 40\n";
 constexpr const char* kPause = "down F1\nwait 2\nup F1\nwait 5\n";
-constexpr const char* kInstructions = "down 4\nwait 15\nup 4\nwait 60\n";
+constexpr const char* kInstructions = "down 3\nwait 15\nup 3\nwait 60\n";
 
 TEST_F(PadContextTest, ReadsTheScreenTheHandlerAndTheKeysOfTheProgram) {
   struct Case {
