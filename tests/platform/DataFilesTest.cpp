@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,10 +19,9 @@ namespace {
 class DataFilesTest : public ::testing::Test {
  protected:
   DataFilesTest() {
-    directory =
-        std::filesystem::temp_directory_path() /
-        ("estirpe-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    directory = std::filesystem::temp_directory_path() /
+                ("estirpe-files-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(directory);
   }
   ~DataFilesTest() override { std::filesystem::remove_all(directory); }

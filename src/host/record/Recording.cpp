@@ -60,6 +60,13 @@ std::optional<std::string> ReadLine(std::istream& input, const std::string& wher
     line += static_cast<char>(c);
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  // The writer escapes every control character; one in the line is damage.
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      throw RecordingError(where + ": a control character at column " + std::to_string(i + 1));
+    }
+  }
   return line;
 }
 
