@@ -12,6 +12,7 @@
 #include "app/ExitStatus.h"
 #include "app/Options.h"
 #include "app/Outputs.h"
+#include "app/PadMapping.h"
 #include "app/RecordStore.h"
 #include "app/Recordings.h"
 #include "app/ScriptFile.h"
@@ -158,6 +159,9 @@ ExitStatus Main(const Options& options) {
   ProgramInspector inspector(program);
   auto* headless = dynamic_cast<host::headless::HeadlessHost*>(hosts.backEnd.get());
   if (headless != nullptr) headless->SetInspector(&inspector);
+  if (auto* sdl = dynamic_cast<host::sdl::SdlHost*>(hosts.backEnd.get())) {
+    sdl->SetPadMapping(PadMappingFor(program));
+  }
 
   const auto ended = [&](host::record::Ending ending) {
     if (hosts.recording) hosts.recording->End(machine.Now(), ending);

@@ -13,6 +13,7 @@
 
 #include "host/audio/SoundRecorder.h"
 #include "host/realtime/Pacer.h"
+#include "host/sdl/Gamepad.h"
 #include "host/sdl/ScreenLayout.h"
 #include "host/sdl/SdlAudio.h"
 #include "host/sdl/SdlHandles.h"
@@ -70,6 +71,9 @@ struct SdlHost::Impl {
   int scaledHeight = 0;
   Frame last;
   std::deque<Event> pending;
+  // Not through Queue: without the focus SDL holds back a pad's presses but passes on its
+  // releases, so the pad lets go of its own keys.
+  Gamepad gamepad{[this](const KeyEvent& key) { pending.emplace_back(key); }};
   bool swallowEnterUp = false;
   bool redraw = false;
   bool closed = false;
@@ -108,6 +112,7 @@ SdlHost::Impl::Impl(const SdlOptions& options)
 }
 
 void SdlHost::Impl::Pump() {
+  gamepad.Update();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Handle(event);
   if (redraw) Draw();
@@ -164,6 +169,7 @@ void SdlHost::Impl::Handle(const SDL_Event& event) {
       redraw = true;
       break;
     default:
+      gamepad.Handle(event);
       break;
   }
 }
@@ -297,7 +303,8 @@ Cycles SdlHost::Wait(Cycles now, Cycles deadline) {
       std::this_thread::sleep_until(impl.pacer.RealTimeOf(deadline));
       return deadline;
     }
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::int64_t>(ms - 1, 1000)));
+    const std::int64_t most = impl.gamepad.LookAfterMs().value_or(1000);
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::int64_t>(ms - 1, most)));
   }
 }
 
@@ -345,6 +352,10 @@ Frame SdlHost::Capture() {
   SDL_RenderPresent(impl.renderer.get());
   for (std::uint32_t& pixel : frame.pixels) pixel &= 0xFFFFFF;
   return frame;
+}
+
+void SdlHost::SetPadMapping(PadMapping mapping) {
+  impl_->gamepad.SetMapping(std::move(mapping));
 }
 
 bool SdlHost::HasAudio() const {

@@ -1,5 +1,6 @@
 #pragma once
-// The host for people: a window that shows the frames, the keyboard, and the sound card.
+// The host for people: a window that shows the frames, the keyboard, gamepads, and the sound
+// card.
 // This header does not include SDL, so the program's main can create one without it.
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "host/Host.h"
+#include "host/Pad.h"
 
 namespace estirpe::host::audio {
 class SoundRecorder;
@@ -54,6 +56,8 @@ class SdlHost final : public Host {
   bool HasAudio() const;
   // The emulated moment that real time has reached, for measuring how closely waits keep time.
   Cycles PacedNow() const;
+  // What the pads' presses mean, asked at each press; until it is set they mean nothing.
+  void SetPadMapping(PadMapping mapping);
 
  private:
   struct Impl;
