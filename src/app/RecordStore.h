@@ -3,17 +3,10 @@
 // entry of the table.
 
 #include <filesystem>
-#include <stdexcept>
 
 #include "shell/Program.h"
 
 namespace estirpe::app {
-
-// The record file cannot be written; the message names it. Whatever was in it stays.
-class RecordWriteError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class RecordStore {
  public:
@@ -22,15 +15,13 @@ class RecordStore {
   // The table in the file, or the starting table when there is no file yet. Then makes sure
   // the file can be written, so that a game's record is not the first to find out. Throws
   // shell::RecordFileError when the file cannot be read or is damaged (and leaves it alone),
-  // RecordWriteError when it could not be written.
+  // host::files::OutputError when it could not be written.
   shell::RecordTable Open() const;
   // Writes the table under a new name beside the file, then renames it over the file, so that
-  // the file always holds a whole table. Throws RecordWriteError.
+  // the file always holds a whole table. Throws host::files::OutputError.
   void Save(const shell::RecordTable& records) const;
 
  private:
-  std::filesystem::path NewName() const;
-
   std::filesystem::path file_;
 };
 

@@ -141,7 +141,7 @@ ExitStatus Main(const Options& options) {
   if (hosts.recordFile.is_open()) {
     hosts.writer =
         std::make_unique<host::record::RecordingWriter>(hosts.recordFile, options.recordFile);
-    hosts.writer->WriteHeader(RecordingHeader(files, seed));
+    hosts.writer->WriteHeader(RecordingHeader(files, seed, records));
     hosts.recording =
         std::make_unique<host::record::RecordingHost>(*hosts.backEnd, *hosts.writer, checksum);
   } else if (hosts.replayed) {
@@ -152,7 +152,7 @@ ExitStatus Main(const Options& options) {
   platform::Machine machine(hosts.Outer(), {files.Directory(), seed});
   shell::Program program(machine);
   hosts.program = &program;
-  program.records = records;
+  program.records = hosts.replayed ? StartingTable(hosts.replayed->header) : records;
   if (recordStore) {
     program.recordEntered = [&](const shell::RecordTable& table) { recordStore->Save(table); };
   }
@@ -197,9 +197,6 @@ ExitStatus Main(const Options& options) {
   } catch (const host::files::OutputError& error) {
     Report(error);
     status = ExitStatus::kOutput;
-  } catch (const RecordWriteError& error) {
-    Report(error);
-    status = ExitStatus::kOutput;
   }
   // The sound of the run so far is kept however it ended.
   try {
@@ -242,9 +239,6 @@ int main(int argc, char** argv) {
   } catch (const estirpe::shell::RecordFileError& error) {
     estirpe::app::Report(error);
     status = ExitStatus::kBadInput;
-  } catch (const estirpe::app::RecordWriteError& error) {
-    estirpe::app::Report(error);
-    status = ExitStatus::kOutput;
   } catch (const estirpe::platform::PlatformError& error) {
     estirpe::app::Report(error);
     status = ExitStatus::kDataFile;

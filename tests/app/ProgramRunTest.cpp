@@ -361,7 +361,7 @@ TEST_F(ProgramRunTest, ADamagedOrUnwritableRecordFileStopsTheProgramBeforeItShow
   // A folder that does not exist cannot take the file.
   const Result unwritable = RunScript(script, "--records nowhere/r.txt");
   EXPECT_EQ(unwritable.status, 4);
-  EXPECT_NE(unwritable.err.find("estirpe: nowhere/r.txt: cannot write it"), std::string::npos)
+  EXPECT_NE(unwritable.err.find("estirpe: cannot write nowhere/r.txt: "), std::string::npos)
       << unwritable.err;
   // A replay's game is in the file already: it is not entered again.
   std::ofstream(work / "game.rec") << "estirpe-recording 1\n";
@@ -392,7 +392,10 @@ TEST_F(ProgramRunTest, ANewRecordIsWrittenAndTheNextRunGoesOnFromIt) {
   ASSERT_EQ(second.status, 0) << second.err;
   const std::string after = Slurp(work / "r.txt");
   EXPECT_EQ(after.substr(0, after.find("\n0 ")), "estirpe records 1\n" + record + "\n" + record);
-  EXPECT_FALSE(fs::exists(work / "r.txt.new"));
+  for (const auto& entry : fs::directory_iterator(work)) {  // no new file left beside it
+    const std::string file = entry.path().filename().string();
+    EXPECT_TRUE(file == "r.txt" || file.find("r.txt") == std::string::npos) << file;
+  }
 }
 
 TEST_F(ProgramRunTest, AFailedWriteIsOneLineAndStatusFourAndLeavesNoHalfFile) {
@@ -628,6 +631,22 @@ TEST_F(ProgramRunTest, ARecordingCutShortReplaysToItsEndAndSaysSo) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(LastLine(result.out), "replay matches up to tick " + std::to_string(lastAt / 65536) +
                                       ", where the recording was cut");
+}
+
+TEST_F(ProgramRunTest, ARunFromAKeptRecordTableReplaysFromThatTable) {
+  std::ofstream(work / "r.txt") << "estirpe records 1\n300 \xC3\x91"
+                                   "AND\xC3\x9A\n200 ROCA\n0 \n0 \n0 \n0 \n";
+  const Result played = RunScript("wait 30\ndown 4\nwait 40\nup 4\nwait 10\n",
+                                  "--records " + In("r.txt") + " --record " + In("game.rec"));
+  ASSERT_EQ(played.status, 0) << played.err;
+  EXPECT_NE(Slurp(work / "game.rec")
+                .find("\nrecord 300 \"\xC3\x91"
+                      "ANDU\"\n"),
+            std::string::npos);
+  const Result replayed =
+      Run("--headless --replay " + In("game.rec") + " --data " + data.Directory().string());
+  EXPECT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(LastLine(replayed.out).rfind("replay matches at tick ", 0), 0u) << replayed.out;
 }
 
 TEST_F(ProgramRunTest, AWholeGameRecordedInTheWindowStillReplays) {
