@@ -8,19 +8,23 @@
 namespace estirpe::app {
 
 struct Options {
-  std::string dataDirectory;  // empty: the one installed or built next to the program
+  std::string dataDirectory;  // empty: the current folder or the data next to the program
   bool fullscreen = false;
   int scale = 0;
   bool mute = false;
+  bool keepRunning = false;
   std::optional<std::uint64_t> seed;
   std::string wavFile;
   bool headless = false;
   std::string scriptFile;
   std::string soundLogFile;
+  std::string recordFile;
+  std::string replayFile;
+  std::string recordTableFile;  // empty: the record table lasts as long as the run
 };
 
-// Parses the arguments. Returns nullopt after printing help or the version (exit status
-// in `exitStatus`), or after a usage error printed on stderr.
+// Parses the arguments. Returns nullopt after printing help or the version (exit status 0 in
+// `exitStatus`), or after a usage error printed on stderr (ExitStatus::kUsage).
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus);
 
 }  // namespace estirpe::app

@@ -49,11 +49,10 @@ std::optional<std::uint64_t> SeedFromPage() {
 
 // {"files": {NAME: CONTENT, ...}, "last": LINE}: what the script's text and state commands
 // wrote, and the line a native run prints last.
-std::string ScriptResult(const std::vector<host::headless::ScriptAction>& actions,
-                         const std::string& last) {
+std::string ScriptResult(const host::headless::Script& script, const std::string& last) {
   using Kind = host::headless::ScriptAction::Kind;
   std::map<std::string, std::string> files;
-  for (const auto& action : actions) {
+  for (const auto& action : script.Commands()) {
     if (action.kind != Kind::kScreenText && action.kind != Kind::kState) continue;
     std::ifstream file(action.argument, std::ios::binary);
     if (file) files[action.argument].assign(std::istreambuf_iterator<char>(file), {});
@@ -70,19 +69,19 @@ std::string ScriptResult(const std::vector<host::headless::ScriptAction>& action
 int RunScript(const std::string& text) {
   std::filesystem::create_directories(kScriptDirectory);
   std::filesystem::current_path(kScriptDirectory);
-  std::vector<host::headless::ScriptAction> actions;
+  host::headless::Script script;
   std::string last;
   int status = 0;
   try {
     std::istringstream input(text);
-    actions = host::headless::ParseScript(input, "script");
-    host::headless::HeadlessHost headless(actions);
+    script = host::headless::ParseScript(input, "script");
+    host::headless::HeadlessHost headless(script);
     host::web::ScriptHost host(headless);
     platform::Machine machine(host, {kDataDirectory, SeedFromPage().value_or(kScriptSeed)});
     shell::Program program(machine);
     ProgramInspector inspector(program);
     headless.SetInspector(&inspector);
-    const auto tick = [&] { return std::to_string(machine.Now() / host::kCyclesPerTick); };
+    const auto tick = [&] { return std::to_string(machine.TickCount()); };
     try {
       shell::Run(program);
       last = "quit at tick " + tick();
@@ -96,7 +95,7 @@ int RunScript(const std::string& text) {
     last = std::string("estirpe: ") + error.what();
     status = 2;
   }
-  page::PublishResult(ScriptResult(actions, last));
+  page::PublishResult(ScriptResult(script, last));
   return status;
 }
 

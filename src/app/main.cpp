@@ -1,19 +1,35 @@
 // Estirpe: the program's entry. Picks the host, builds the emulated PC and runs the program.
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
+#include "app/DataDirectory.h"
+#include "app/ExitStatus.h"
 #include "app/Options.h"
+#include "app/Outputs.h"
+#include "app/PadMapping.h"
 #include "app/ProgramInspector.h"
+#include "app/RecordStore.h"
+#include "app/Recordings.h"
+#include "app/ScriptFile.h"
+#include "app/WindowIcon.h"
 #include "host/audio/SoundRecorder.h"
+#include "host/files/OutputFile.h"
+#include "host/files/Printable.h"
 #include "host/headless/HeadlessHost.h"
+#include "host/record/RecordingHost.h"
+#include "host/record/ReplayHost.h"
 #include "host/sdl/SdlHost.h"
 #include "platform/Machine.h"
 #include "platform/PlatformError.h"
 #include "shell/Program.h"
+#include "shell/RecordFile.h"
+#include "shell/StateChecksum.h"
 
 namespace estirpe::app {
 
@@ -21,32 +37,41 @@ namespace {
 
 constexpr std::uint64_t kHeadlessSeed = 1;
 
-// The data built next to the program, or installed beside it under share/.
-std::filesystem::path DefaultDataDirectory() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path here =
-      error ? std::filesystem::current_path() : program.parent_path();
-  const std::filesystem::path installed = here / ".." / ESTIRPE_INSTALL_DATA_SUBDIR;
-  if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal();
-  return here / "data";
+host::headless::Script ReadScript(const Options& options) {
+  host::headless::Script script = ReadScriptFile(options.scriptFile);
+  if (!options.replayFile.empty()) {
+    // A replay's input is the recording's; a script only looks at it.
+    for (const auto& action : script.Commands()) {
+      using Kind = host::headless::ScriptAction::Kind;
+      if (action.kind == Kind::kKey || action.kind == Kind::kText || action.kind == Kind::kType) {
+        throw host::headless::ScriptError(host::files::Printable(options.scriptFile) + ":" +
+                                          std::to_string(action.line) +
+                                          ": a replay's script cannot press keys or type");
+      }
+    }
+  }
+  return script;
 }
 
-std::unique_ptr<host::Host> MakeHost(const Options& options, host::audio::SoundRecorder* recorder) {
+std::unique_ptr<host::Host> MakeHost(const Options& options,
+                                     std::optional<host::headless::Script> script,
+                                     host::audio::SoundRecorder* recorder) {
   if (options.headless) {
-    std::ifstream file(options.scriptFile);
-    if (!file) throw std::runtime_error("cannot read script " + options.scriptFile);
     auto sink = [recorder](const host::SpeakerEntry& entry) {
       if (recorder != nullptr) recorder->Add(entry);
     };
+    const bool replaying = !options.replayFile.empty();
     return std::make_unique<host::headless::HeadlessHost>(
-        host::headless::ParseScript(file, options.scriptFile), sink);
+        script ? std::move(*script) : host::headless::Script{}, sink, !replaying);
   }
   host::sdl::SdlOptions sdl;
   sdl.fullscreen = options.fullscreen;
   sdl.scale = options.scale;
   sdl.mute = options.mute;
+  sdl.keepRunning = options.keepRunning;
   sdl.recorder = recorder;
+  sdl.icon = WindowIcon();
+  sdl.iconSize = kWindowIconSize;
   return std::make_unique<host::sdl::SdlHost>(sdl);
 }
 
@@ -54,42 +79,124 @@ std::uint64_t ClockSeed() {
   return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
-void WriteRecordings(const Options& options, const host::audio::SoundRecorder& recorder,
-                     const platform::Machine& machine) {
-  const std::int64_t endStep = machine.Step();
-  if (!options.wavFile.empty()) recorder.WriteWav(options.wavFile, endStep);
-  if (!options.soundLogFile.empty()) {
-    std::ofstream log(options.soundLogFile);
-    if (!log) throw std::runtime_error("cannot write " + options.soundLogFile);
-    recorder.WriteSoundLog(log, endStep);
-  }
+void Report(const std::exception& error) {
+  std::cerr << "estirpe: " << error.what() << '\n';
 }
 
-int Main(const Options& options) {
-  host::audio::SoundRecorder recorder;
-  const bool recording = !options.wavFile.empty() || !options.soundLogFile.empty();
-  std::unique_ptr<host::Host> host = MakeHost(options, recording ? &recorder : nullptr);
-  platform::Machine machine(
-      *host, {options.dataDirectory.empty() ? DefaultDataDirectory()
-                                            : std::filesystem::path(options.dataDirectory),
-              options.seed.value_or(options.headless ? kHeadlessSeed : ClockSeed())});
-  shell::Program program(machine);
-  ProgramInspector inspector(program);
-  auto* headless = dynamic_cast<host::headless::HeadlessHost*>(host.get());
-  if (headless != nullptr) headless->SetInspector(&inspector);
-  const auto tick = [&] { return machine.TickCount(); };
-  int status = 0;
-  try {
-    shell::Run(program);
-    if (headless != nullptr) std::cout << "quit at tick " << tick() << '\n';
-  } catch (const host::headless::ScriptFinished&) {
-    std::cout << "script done at tick " << tick() << '\n';
-  } catch (const host::WindowClosed&) {
-  } catch (const platform::PlatformError& error) {
-    std::cerr << "estirpe: " << error.what() << '\n';
-    status = 1;
+// The hosts of one run: the back-end, and around it the recorder or the replay, if asked for.
+struct Hosts {
+  std::unique_ptr<host::Host> backEnd;
+  std::optional<host::record::Recording> replayed;
+  std::ofstream recordFile;
+  std::unique_ptr<host::record::RecordingWriter> writer;
+  std::unique_ptr<host::record::RecordingHost> recording;
+  std::unique_ptr<host::record::ReplayHost> replay;
+  shell::Program* program = nullptr;  // whose state the checksums take, once it exists
+
+  host::Host& Outer() {
+    if (recording) return *recording;
+    if (replay) return *replay;
+    return *backEnd;
   }
-  if (recording) WriteRecordings(options, recorder, machine);
+  std::uint64_t Checksum() const { return shell::StateChecksum(*program); }
+};
+
+ExitStatus Main(const Options& options) {
+  const platform::DataFiles files(options.dataDirectory.empty()
+                                      ? DefaultDataDirectory()
+                                      : std::filesystem::path(options.dataDirectory));
+  Hosts hosts;
+  // A recording that cannot be replayed here is refused before anything runs.
+  if (!options.replayFile.empty()) hosts.replayed = ReadReplay(options.replayFile, files);
+  const std::uint64_t seed =
+      hosts.replayed ? hosts.replayed->header.seed
+                     : options.seed.value_or(options.headless ? kHeadlessSeed : ClockSeed());
+  // Everything else the user named is read or opened before the program starts too.
+  std::optional<host::headless::Script> script;
+  if (options.headless && !options.scriptFile.empty()) script = ReadScript(options);
+  RunOutputs outputs = OpenOutputs(options, script ? &*script : nullptr);
+  if (!options.recordFile.empty()) {
+    hosts.recordFile.open(options.recordFile, std::ios::binary | std::ios::trunc);
+    if (!hosts.recordFile) throw host::files::OutputError(options.recordFile, errno);
+  }
+  std::optional<RecordStore> recordStore;
+  if (!options.recordTableFile.empty()) recordStore.emplace(options.recordTableFile);
+  const shell::RecordTable records = recordStore ? recordStore->Open() : shell::RecordTable{};
+
+  host::audio::SoundRecorder recorder;
+  hosts.backEnd = MakeHost(options, std::move(script), outputs.Recording() ? &recorder : nullptr);
+  const auto checksum = [&hosts] { return hosts.Checksum(); };
+  if (hosts.recordFile.is_open()) {
+    hosts.writer =
+        std::make_unique<host::record::RecordingWriter>(hosts.recordFile, options.recordFile);
+    hosts.writer->WriteHeader(RecordingHeader(files, seed, records));
+    hosts.recording =
+        std::make_unique<host::record::RecordingHost>(*hosts.backEnd, *hosts.writer, checksum);
+  } else if (hosts.replayed) {
+    hosts.replay =
+        std::make_unique<host::record::ReplayHost>(*hosts.backEnd, *hosts.replayed, checksum);
+  }
+
+  platform::Machine machine(hosts.Outer(), {files.Directory(), seed});
+  shell::Program program(machine);
+  hosts.program = &program;
+  program.records = hosts.replayed ? StartingTable(hosts.replayed->header) : records;
+  if (recordStore) {
+    program.recordEntered = [&](const shell::RecordTable& table) { recordStore->Save(table); };
+  }
+  ProgramInspector inspector(program);
+  auto* headless = dynamic_cast<host::headless::HeadlessHost*>(hosts.backEnd.get());
+  if (headless != nullptr) headless->SetInspector(&inspector);
+  if (auto* sdl = dynamic_cast<host::sdl::SdlHost*>(hosts.backEnd.get())) {
+    sdl->SetPadMapping(PadMappingFor(program));
+  }
+
+  const auto ended = [&](host::record::Ending ending) {
+    if (hosts.recording) hosts.recording->End(machine.Now(), ending);
+  };
+  const auto tick = [&] { return machine.TickCount(); };
+  ExitStatus status = ExitStatus::kSuccess;
+  try {
+    try {
+      shell::Run(program);
+      ended(host::record::Ending::kQuit);
+      hosts.backEnd->PlayOut();
+      if (hosts.replay) {
+        std::cout << hosts.replay->Conclude(machine.Now(), true) << '\n';
+      } else if (headless != nullptr) {
+        std::cout << "quit at tick " << tick() << '\n';
+      }
+    } catch (const host::headless::ScriptFinished&) {
+      ended(host::record::Ending::kScriptDone);
+      std::cout << "script done at tick " << tick() << '\n';
+    } catch (const host::WindowClosed&) {
+      ended(host::record::Ending::kClosed);
+      if (hosts.replay) std::cout << "replay stopped at tick " << tick() << ": window closed\n";
+    } catch (const host::record::ReplayEnded&) {
+      std::cout << hosts.replay->Conclude(machine.Now(), false) << '\n';
+    }
+  } catch (const host::record::ReplayDiffers& error) {
+    std::cerr << "estirpe: " << host::files::Printable(options.replayFile) << ": " << error.what()
+              << '\n';
+    status = ExitStatus::kReplayDiffers;
+  } catch (const platform::PlatformError& error) {
+    Report(error);
+    status = ExitStatus::kDataFile;
+  } catch (const host::files::OutputError& error) {
+    Report(error);
+    status = ExitStatus::kOutput;
+  }
+  // The sound of the run so far is kept however it ended.
+  try {
+    WriteRecordings(outputs, recorder, machine.Step());
+    if (hosts.recordFile.is_open()) {
+      hosts.recordFile.close();
+      if (!hosts.recordFile) throw host::files::OutputError(options.recordFile, errno);
+    }
+  } catch (const host::files::OutputError& error) {
+    Report(error);
+    if (status == ExitStatus::kSuccess) status = ExitStatus::kOutput;
+  }
   return status;
 }
 
@@ -98,13 +205,34 @@ int Main(const Options& options) {
 }  // namespace estirpe::app
 
 int main(int argc, char** argv) {
+  using estirpe::app::ExitStatus;
   int exitStatus = 0;
   const auto options = estirpe::app::ParseOptions(argc, argv, exitStatus);
   if (!options) return exitStatus;
+  ExitStatus status = ExitStatus::kOther;
   try {
-    return estirpe::app::Main(*options);
+    status = estirpe::app::Main(*options);
+  } catch (const estirpe::app::InputError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kBadInput;
+  } catch (const estirpe::host::headless::ScriptError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kBadInput;
+  } catch (const estirpe::host::record::RecordingError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kBadInput;
+  } catch (const estirpe::host::files::OutputError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kOutput;
+  } catch (const estirpe::shell::RecordFileError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kBadInput;
+  } catch (const estirpe::platform::PlatformError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kDataFile;
   } catch (const std::exception& error) {
-    std::cerr << "estirpe: " << error.what() << '\n';
-    return 2;
+    estirpe::app::Report(error);
+    status = ExitStatus::kOther;
   }
+  return Code(status);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,9 +42,12 @@ class ProgramRunTest : public ::testing::Test {
 
   std::string In(const std::string& file) const { return (work / file).string(); }
 
-  Result Run(const std::string& arguments) const {
-    const std::string command =
-        std::string(ESTIRPE_BINARY) + " " + arguments + " >" + In("stdout") + " 2>" + In("stderr");
+  // Runs the program in the test's folder; `before` goes in front of the program: variables, a
+  // pipe into it, or a change of folder.
+  Result Run(const std::string& arguments, const std::string& before = "") const {
+    const std::string command = "cd " + work.string() + " && " + before +
+                                std::string(ESTIRPE_BINARY) + " " + arguments + " >" +
+                                In("stdout") + " 2>" + In("stderr");
     Result result;
     const int status = std::system(command.c_str());
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
@@ -68,18 +73,58 @@ std::string LastLine(const std::string& text) {
   return trimmed.substr(trimmed.rfind('\n') + 1);
 }
 
+// Options.
+
 TEST_F(ProgramRunTest, HelpAndVersionTellTheTruthAndUsageErrorsFail) {
   const Result help = Run("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--data", "--fullscreen", "--scale", "--mute", "--seed", "--wav",
-                             "--headless", "--script", "--sound-log", "--version"}) {
+  for (const char* option :
+       {"--data", "--fullscreen", "--scale", "--mute", "--seed", "--wav", "--records", "--headless",
+        "--script", "--sound-log", "--version", "Exit status: 0 done; 1 a data file"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
-  EXPECT_EQ(Run("--version").out.rfind("estirpe ", 0), 0u);
-  EXPECT_NE(Run("--bogus").status, 0);
-  EXPECT_NE(Run("--headless").status, 0);  // a headless run needs its script
-  EXPECT_NE(Run("--script x.txt").status, 0);
+  const Result version = Run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("estirpe ", 0), 0u);
 }
+
+TEST_F(ProgramRunTest, EveryCommandLineErrorHasTheUsageStatusAndSaysWhy) {
+  struct Case {
+    const char* arguments;
+    const char* said;
+  };
+  const std::string script = "--headless --script " + In("none.txt") + " ";
+  const Case cases[] = {
+      {"--bogus", "--bogus"},
+      {"--headless", "--script"},  // a headless run needs its script
+      {"--script x.txt", "--headless"},
+      {"--scale", "--scale"},
+      {"--scale abc", "--scale: 'abc' is not a whole number from 1 to 16"},
+      {"--scale 17", "--scale: '17' is not from 1 to 16"},
+      {"--scale 0x3", "--scale: '0x3' is not a whole number"},
+      {"--headless --fullscreen --script x", "--fullscreen"},
+      {"--data /no/such/dir", "--data"},
+      {"--seed -1", "--seed: '-1' is not a whole number from 0 to 18446744073709551615"},
+      {"--seed ''", "--seed: '' is not a whole number"},
+      {"--seed ' 5'", "--seed: ' 5' is not a whole number"},
+      {"--seed 18446744073709551616", "--seed: '18446744073709551616' is not from 0 to"},
+  };
+  for (const Case& c : cases) {
+    const Result result = Run(c.arguments);
+    EXPECT_EQ(result.status, 2) << c.arguments << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << c.arguments << "\n" << result.err;
+  }
+  const Result largest = RunScript("wait 1\n", "--seed 18446744073709551615");
+  EXPECT_EQ(largest.status, 0) << largest.err;
+}
+
+TEST_F(ProgramRunTest, AWindowThatCannotOpenIsStatusSix) {
+  const Result result = Run("--data " + data.Directory().string(), "DISPLAY= SDL_VIDEODRIVER=x11 ");
+  EXPECT_EQ(result.status, 6) << result.err;
+  EXPECT_NE(result.err.find("estirpe: "), std::string::npos) << result.err;
+}
+
+// Scripts.
 
 TEST_F(ProgramRunTest, EndsWithTheTickWhenTheScriptRunsOutOrTheProgramQuits) {
   const Result done = RunScript("wait 10\n");
@@ -89,6 +134,8 @@ TEST_F(ProgramRunTest, EndsWithTheTickWhenTheScriptRunsOutOrTheProgramQuits) {
   EXPECT_EQ(quit.status, 0) << quit.err;
   EXPECT_EQ(LastLine(quit.out).rfind("quit at tick ", 0), 0u) << quit.out;
 }
+
+// Data files.
 
 TEST_F(ProgramRunTest, EachMissingFileGivesItsReportAndAFailingStatus) {
   struct Case {
@@ -100,8 +147,8 @@ TEST_F(ProgramRunTest, EachMissingFileGivesItsReportAndAFailingStatus) {
     DataFixture partial(std::string(name) + c.file);
     partial.Remove(c.file);
     // The playfield is read only when a game starts.
-    const Result result = RunScript("wait 30\ndown 2\nwait 40\n", "", partial.Directory());
-    EXPECT_NE(result.status, 0) << c.file;
+    const Result result = RunScript("wait 30\ndown 1\nwait 40\n", "", partial.Directory());
+    EXPECT_EQ(result.status, 1) << c.file;
     EXPECT_NE(result.err.find(std::string(c.reported) + ": error 53 (File not found)"),
               std::string::npos)
         << result.err;
@@ -138,14 +185,68 @@ TEST_F(ProgramRunTest, BadFilesAreReportedNeverCrash) {
   }
 }
 
+TEST_F(ProgramRunTest, APipeOrADeviceInPlaceOfADataFileIsRefusedAtOnce) {
+  DataFixture odd(name + "odd");
+  odd.Remove("T3.CMP");
+  ASSERT_EQ(::mkfifo((odd.Directory() / "T3.CMP").c_str(), 0600), 0);
+  odd.Remove("T2.CMP");
+  fs::create_symlink("/dev/zero", odd.Directory() / "T2.CMP");
+  const Result pipe = RunScript("wait 40\n", "", odd.Directory());
+  EXPECT_EQ(pipe.status, 1);
+  EXPECT_EQ(pipe.err,
+            "estirpe: .\\T3.CMP: error 75 (Path/File access error): it is a named pipe\n");
+  odd.Remove("T3.CMP");
+  fs::copy_file(data.Directory() / "T3.CMP", odd.Directory() / "T3.CMP");
+  const Result device = RunScript("wait 40\n", "", odd.Directory());
+  EXPECT_EQ(device.status, 1);
+  EXPECT_EQ(device.err, "estirpe: .\\T2.CMP: error 75 (Path/File access error): it is a device\n");
+}
+
 TEST_F(ProgramRunTest, BadScriptsAreRefusedNamingTheLine) {
   const Result unknown = RunScript("wait 1\nfly away\n");
-  EXPECT_NE(unknown.status, 0);
+  EXPECT_EQ(unknown.status, 3);
   EXPECT_NE(unknown.err.find("script.txt:2: unknown command 'fly'"), std::string::npos)
       << unknown.err;
   const Result key = RunScript("down NOPE\n");
+  EXPECT_EQ(key.status, 3);
   EXPECT_NE(key.err.find("script.txt:1: unknown key 'NOPE'"), std::string::npos) << key.err;
+  const Result nul = RunScript(std::string("wait 1\nshot a\0b.png\n", 20));
+  EXPECT_EQ(nul.status, 3);
+  EXPECT_NE(nul.err.find("script.txt:2: a NUL byte at column 7"), std::string::npos) << nul.err;
+  EXPECT_FALSE(fs::exists("a"));
 }
+
+TEST_F(ProgramRunTest, AScriptThatCannotBeReadIsStatusThreeAndAPipeWillDo) {
+  const std::string data_ = " --data " + data.Directory().string();
+  const Result missing = Run("--headless --script " + In("none.txt") + data_);
+  EXPECT_EQ(missing.status, 3);
+  EXPECT_NE(missing.err.find("cannot read script " + In("none.txt") + ": No such file"),
+            std::string::npos)
+      << missing.err;
+  const Result replay = Run("--headless --replay " + In("none.rec") + data_);
+  EXPECT_EQ(replay.status, 3);
+  EXPECT_NE(replay.err.find("cannot read the recording " + In("none.rec") + ": No such file"),
+            std::string::npos)
+      << replay.err;
+  const Result folder = Run("--headless --script " + work.string() + data_);
+  EXPECT_EQ(folder.status, 3);
+  EXPECT_NE(folder.err.find(": Is a directory"), std::string::npos) << folder.err;
+  const Result piped =
+      Run("--headless --script /dev/stdin" + data_, "printf 'WAIT 7 # ticks\\r' | ");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(LastLine(piped.out), "script done at tick 7");
+}
+
+TEST_F(ProgramRunTest, ADigitInAScriptIsTheDigitKey) {
+  // 1 in the menu starts a game: its playfield is read only then.
+  DataFixture partial(name + "T1");
+  partial.Remove("T1.CMP");
+  const Result result = RunScript("wait 30\ndown 1  # play\nwait 40\n", "", partial.Directory());
+  EXPECT_EQ(result.status, 1) << result.out;
+  EXPECT_NE(result.err.find(".\\T1.CMP: error 53"), std::string::npos) << result.err;
+}
+
+// Outputs.
 
 std::pair<std::uint32_t, std::uint32_t> PngSize(const std::string& bytes) {
   if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
@@ -202,6 +303,358 @@ TEST_F(ProgramRunTest, SoundLogAndWavRecordTheMenuTune) {
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   // 91 ticks of 16-bit mono at 44100 Hz: about 5 s.
   EXPECT_NEAR(static_cast<double>(wav.size() - 44) / 2 / 44100, 91 / 18.2065, 0.05);
+}
+
+TEST_F(ProgramRunTest, WithoutDataTheCurrentFolderServesWhenItHoldsAllFourFiles) {
+  // The player's own files, in lower case; a broken T3.CMP shows which files were read.
+  const fs::path own = work / "own";
+  fs::create_directories(own);
+  for (const char* file : {"T1.CMP", "T2.CMP", "T3.CMP", "TECLAINT.BIN"}) {
+    std::string lower(file);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    fs::copy_file(data.Directory() / file, own / lower);
+  }
+  std::ofstream(own / "t3.cmp", std::ios::binary) << std::string("\xFE\0\0\0\0\0\0", 7);
+  std::ofstream(work / "script.txt") << "wait 40\n";
+  const std::string arguments = "--headless --script " + In("script.txt");
+  const Result owned = Run(arguments, "cd " + own.string() + " && ");
+  EXPECT_EQ(owned.status, 1);
+  EXPECT_NE(owned.err.find("T3.CMP: error 54"), std::string::npos) << owned.err;
+  // With one of the four missing (or a folder in its place), the built data plays.
+  fs::remove(own / "t1.cmp");
+  fs::create_directory(own / "T1.CMP");
+  const Result built = Run(arguments, "cd " + own.string() + " && ");
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(LastLine(built.out), "script done at tick 40");
+}
+
+TEST_F(ProgramRunTest, ARecordFileIsReadAtStartAndLeftAloneWithoutANewRecord) {
+  const std::string table = "estirpe records 1\n300 ÑANDU\n20 \n0\n0\n0\n0\n";
+  std::ofstream(work / "r.txt") << table;
+  const Result result = RunScript("wait 30\nstate " + In("s.json") + "\n", "--records r.txt");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string state = Slurp(work / "s.json");
+  EXPECT_NE(state.find("\"recordScore\": [300, 20, 0, 0, 0, 0]"), std::string::npos) << state;
+  EXPECT_NE(state.find("\"ÑANDU\""), std::string::npos) << state;
+  EXPECT_EQ(Slurp(work / "r.txt"), table);
+  // A missing file starts the usual table, and nothing is written until a record is made.
+  const Result fresh = RunScript("wait 30\nstate " + In("s.json") + "\n", "--records new.txt");
+  ASSERT_EQ(fresh.status, 0) << fresh.err;
+  EXPECT_NE(Slurp(work / "s.json").find("\"recordScore\": [0, 0, 0, 0, 0, 0]"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 5)
+      << "script.txt, stdout, stderr, s.json and r.txt only";
+}
+
+TEST_F(ProgramRunTest, ADamagedOrUnwritableRecordFileStopsTheProgramBeforeItShowsAnything) {
+  const std::string damaged = "estirpe records 1\n300 ANA\nmucho PEPE\n";
+  std::ofstream(work / "r.txt") << damaged;
+  const std::string script = "wait 30\nshot " + In("shot.png") + "\n";
+  const Result bad = RunScript(script, "--records r.txt");
+  EXPECT_EQ(bad.status, 3);
+  EXPECT_EQ(bad.err, "estirpe: r.txt:3: bad score 'mucho'\n");
+  EXPECT_EQ(Slurp(work / "r.txt"), damaged);
+  fs::create_directory(work / "folder");
+  const Result folder = RunScript(script, "--records folder");
+  EXPECT_EQ(folder.status, 3);
+  EXPECT_NE(folder.err.find("estirpe: folder: cannot read it"), std::string::npos) << folder.err;
+  // A folder that does not exist cannot take the file.
+  const Result unwritable = RunScript(script, "--records nowhere/r.txt");
+  EXPECT_EQ(unwritable.status, 4);
+  EXPECT_NE(unwritable.err.find("estirpe: cannot write nowhere/r.txt: "), std::string::npos)
+      << unwritable.err;
+  // A replay's game is in the file already: it is not entered again.
+  std::ofstream(work / "game.rec") << "estirpe-recording 1\n";
+  const Result replay = Run("--headless --replay game.rec --records r.txt");
+  EXPECT_NE(replay.status, 0);
+  EXPECT_NE(replay.err.find("--records excludes --replay"), std::string::npos) << replay.err;
+  for (const Result& result : {bad, folder, unwritable, replay}) EXPECT_EQ(result.out, "");
+  EXPECT_FALSE(fs::exists(work / "shot.png"));
+}
+
+TEST_F(ProgramRunTest, ANewRecordIsWrittenAndTheNextRunGoesOnFromIt) {
+  // The screenshots' play-through of seed 1 ends with a record under the name ROCA.
+  fs::copy_file(fs::path(ESTIRPE_SOURCE_DIR) / "docs/screenshots/game.script",
+                work / "game.script");
+  const std::string arguments = "--headless --seed 1 --script game.script --data " +
+                                std::string(ESTIRPE_BUILT_DATA) + " --records r.txt";
+  const Result first = Run(arguments);
+  ASSERT_EQ(first.status, 0) << first.err;
+  std::istringstream table(Slurp(work / "r.txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(table, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "estirpe records 1");
+  const std::string record = lines[1];
+  EXPECT_TRUE(record.size() > 5 && record.substr(record.size() - 5) == " ROCA") << record;
+  EXPECT_EQ(lines[2], "0 ");  // the record table screen names the empty places only later
+  const Result second = Run(arguments);
+  ASSERT_EQ(second.status, 0) << second.err;
+  const std::string after = Slurp(work / "r.txt");
+  EXPECT_EQ(after.substr(0, after.find("\n0 ")), "estirpe records 1\n" + record + "\n" + record);
+  for (const auto& entry : fs::directory_iterator(work)) {  // no new file left beside it
+    const std::string file = entry.path().filename().string();
+    EXPECT_TRUE(file == "r.txt" || file.find("r.txt") == std::string::npos) << file;
+  }
+}
+
+TEST_F(ProgramRunTest, AFailedWriteIsOneLineAndStatusFourAndLeavesNoHalfFile) {
+  struct Case {
+    std::string command;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"shot /dev/full", In("script.txt") + ":2: cannot write /dev/full: No space left on device"},
+      {"text /dev/full", In("script.txt") + ":2: cannot write /dev/full: No space left on device"},
+      {"state /dev/full", In("script.txt") + ":2: cannot write /dev/full: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    const Result result = RunScript("wait 30\n" + c.command + "\nwait 10\n");
+    EXPECT_EQ(result.status, 4) << c.command;
+    EXPECT_EQ(result.err, "estirpe: " + c.said + "\n") << c.command;
+    EXPECT_EQ(result.out, "") << c.command;  // the run ended there
+  }
+  for (const char* option : {"--sound-log", "--wav"}) {
+    const Result result = RunScript("wait 30\n", std::string(option) + " /dev/full");
+    EXPECT_EQ(result.status, 4) << option;
+    EXPECT_EQ(result.err, "estirpe: cannot write /dev/full: No space left on device\n") << option;
+  }
+
+  // A full disk, as a limit on the size of files: the old files stay as they were and no new
+  // one is left, under any name.
+  fs::create_directory(work / "out");
+  for (const char* file : {"a.png", "t.txt", "s.json"}) std::ofstream(work / "out" / file) << "old";
+  std::ofstream(work / "script.txt") << "wait 30\nstate " << In("out/s.json") << "\nshot "
+                                     << In("out/a.png") << "\ntext " << In("out/t.txt") << "\n";
+  const std::string script =
+      "--headless --script " + In("script.txt") + " --data " + data.Directory().string();
+  const std::string limited = "ulimit -f 1; trap '' XFSZ; ";
+  const Result shots = Run(script, limited);
+  std::ofstream(work / "script.txt") << "wait 300\n";
+  const Result wav = Run(script + " --wav " + In("out/new.wav"), limited);
+  for (const Result& result : {shots, wav}) {
+    EXPECT_EQ(result.status, 4) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find(": File too large"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(shots.err.find("estirpe: " + In("script.txt") + ":2: cannot write " + In("out/s.json")),
+            0u)
+      << shots.err;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(work / "out")) {
+    names.push_back(entry.path().filename().string());
+    EXPECT_EQ(Slurp(entry.path()), "old") << entry.path();
+  }
+  EXPECT_EQ(names.size(), 3u);
+}
+
+TEST_F(ProgramRunTest, AnOutputThatCannotBeOpenedStopsTheRunBeforeItStarts) {
+  const std::string missing = In("no/such.wav");
+  const Result wav = RunScript("wait 30\nshot " + In("a.png") + "\n", "--wav " + missing);
+  EXPECT_EQ(wav.status, 4);
+  EXPECT_EQ(wav.err, "estirpe: cannot write " + missing + ": No such file or directory\n");
+  EXPECT_EQ(wav.out, "");
+  EXPECT_FALSE(fs::exists(work / "a.png"));  // the program never ran
+  const Result shot =
+      RunScript("wait 30\nshot " + In("a.png") + "\nwait 9000\nstate " + work.string() + "\n");
+  EXPECT_EQ(shot.status, 4);
+  EXPECT_EQ(shot.err, "estirpe: " + In("script.txt") + ":4: cannot write " + work.string() +
+                          ": Is a directory\n");
+  EXPECT_FALSE(fs::exists(work / "a.png"));
+  const Result record = RunScript("wait 30\nshot " + In("a.png") + "\n", "--record " + missing);
+  EXPECT_EQ(record.status, 4);
+  EXPECT_EQ(record.err, "estirpe: cannot write " + missing + ": No such file or directory\n");
+  EXPECT_FALSE(fs::exists(work / "a.png"));
+  const Result full = RunScript("wait 30\n", "--record /dev/full");
+  EXPECT_EQ(full.status, 4);
+  EXPECT_EQ(full.err, "estirpe: cannot write /dev/full: No space left on device\n");
+  // In a window too: the file is refused before the window would open.
+  const Result window = Run("--data " + data.Directory().string() + " --wav " + missing,
+                            "DISPLAY= SDL_VIDEODRIVER=x11 ");
+  EXPECT_EQ(window.status, 4) << window.err;
+}
+
+// Recording and replay, through the command line.
+
+// A short game: into it from the menu, a walk, a swing of the club; the state dumped on the way.
+std::string PlayedScript(const std::string& dumps) {
+  return "wait 30\ndown 1\nwait 40\nup 1\nwait 5\nstate " + dumps + "1.json\ndown P\nwait 12\n" +
+         "down SPACE\nwait 1\nup SPACE\nwait 20\nup P\nstate " + dumps +
+         "2.json\ndown A\nwait 9\n" + "up A\nwait 30\nstate " + dumps + "3.json\n";
+}
+
+// The same script with its keys taken out: what a replay may look with.
+std::string LookingScript(const std::string& script) {
+  std::istringstream in(script);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("down ", 0) != 0 && line.rfind("up ", 0) != 0) kept += line + "\n";
+  }
+  return kept;
+}
+
+struct RecordLine {
+  std::string text;
+  std::int64_t at = -1;  // -1 for the header
+};
+
+std::vector<RecordLine> RecordLines(const std::string& recording) {
+  std::vector<RecordLine> lines;
+  std::istringstream in(recording);
+  for (std::string line; std::getline(in, line);) {
+    RecordLine record{line};
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) != 0) {
+      const std::size_t plus = line.find('+');
+      record.at = std::stoll(line.substr(0, plus)) * 65536 + std::stoll(line.substr(plus + 1));
+    }
+    lines.push_back(record);
+  }
+  return lines;
+}
+
+std::string Joined(const std::vector<RecordLine>& lines) {
+  std::string text;
+  for (const RecordLine& line : lines) text += line.text + "\n";
+  return text;
+}
+
+TEST_F(ProgramRunTest, AScriptedGameRecordedAndReplayedGivesTheSameStatesAtTheSameTicks) {
+  const std::string script = PlayedScript(In("played"));
+  const Result played = RunScript(script, "--record " + In("game.rec"));
+  ASSERT_EQ(played.status, 0) << played.err;
+  const std::string recording = Slurp(work / "game.rec");
+  EXPECT_EQ(recording.rfind("estirpe-recording 1\nprogram ", 0), 0u) << recording;
+  EXPECT_NE(recording.find("\nseed 1\n"), std::string::npos);
+  EXPECT_NE(recording.find(" down 25\n"), std::string::npos);
+  EXPECT_NE(recording.find(" sum "), std::string::npos);
+
+  std::ofstream(work / "look.txt") << LookingScript(PlayedScript(In("replayed")));
+  const Result replayed = Run("--headless --replay " + In("game.rec") + " --script " +
+                              In("look.txt") + " --data " + data.Directory().string());
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(LastLine(replayed.out),
+            "replay matches at tick " + LastLine(played.out).substr(sizeof("script done at tick")));
+  for (const char* dump : {"1.json", "2.json", "3.json"}) {
+    const std::string was = Slurp(work / ("played" + std::string(dump)));
+    EXPECT_FALSE(was.empty()) << dump;
+    EXPECT_EQ(Slurp(work / ("replayed" + std::string(dump))), was) << dump;
+  }
+  // Without a script the replay runs on its own, to the same end.
+  EXPECT_EQ(
+      LastLine(Run("--headless --replay " + In("game.rec") + " --data " + data.Directory().string())
+                   .out),
+      LastLine(replayed.out));
+}
+
+TEST_F(ProgramRunTest, AnEventMovedByATickFailsTheReplayAtTheFirstChecksumAfterIt) {
+  ASSERT_EQ(RunScript(PlayedScript(In("d")), "--record " + In("game.rec")).status, 0);
+  std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
+  const auto moved = std::find_if(lines.begin(), lines.end(), [](const RecordLine& line) {
+    return line.text.find(" down 25") != std::string::npos;
+  });
+  ASSERT_NE(moved, lines.end());
+  RecordLine later = *moved;
+  later.at += 65536;
+  later.text = std::to_string(later.at / 65536) + later.text.substr(later.text.find('+'));
+  lines.erase(moved);
+  const auto after = std::find_if(lines.begin(), lines.end(),
+                                  [&](const RecordLine& line) { return line.at > later.at; });
+  const auto check = std::find_if(after, lines.end(), [](const RecordLine& line) {
+    return line.text.find(" sum ") != std::string::npos;
+  });
+  ASSERT_NE(check, lines.end());
+  const std::int64_t failsAt = check->at / 65536;
+  lines.insert(after, later);
+  std::ofstream(work / "moved.rec") << Joined(lines);
+
+  const Result result =
+      Run("--headless --replay " + In("moved.rec") + " --data " + data.Directory().string());
+  EXPECT_EQ(result.status, 5) << result.err;
+  EXPECT_NE(result.err.find("replay differs at tick " + std::to_string(failsAt) + ":"),
+            std::string::npos)
+      << result.err;
+}
+
+TEST_F(ProgramRunTest, RecordingsThatCannotBeReplayedHereAreRefusedBeforeAnythingRuns) {
+  ASSERT_EQ(RunScript(PlayedScript(In("d")), "--record " + In("game.rec")).status, 0);
+  const std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
+  const auto replay = [&](const std::string& text, const fs::path& dataDirectory) {
+    std::ofstream(work / "bad.rec") << text;
+    return Run("--headless --replay " + In("bad.rec") + " --data " + dataDirectory.string());
+  };
+  std::vector<RecordLine> damaged = lines;
+  damaged[12].text.replace(damaged[12].text.find(' '), 1, " jump ");
+  std::vector<RecordLine> otherVersion = lines;
+  otherVersion[0].text = "estirpe-recording 2";
+  DataFixture otherData(name + "other");
+  otherData.WriteFile("T1.CMP", DataFixture::Pack(DataFixture::Screen(0x33)));
+  struct Case {
+    const char* what;
+    std::string text;
+    const fs::path* data;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"other data", Joined(lines), &otherData.Directory(), "made with other data files"},
+      {"other version", Joined(otherVersion), &data.Directory(),
+       "version 2 of the recording format; this program reads version 1"},
+      {"damaged", Joined(damaged), &data.Directory(), "bad.rec line 13: "},
+      {"not one", "hello\n", &data.Directory(), "is not a recording"},
+  };
+  for (const Case& c : cases) {
+    const Result result = replay(c.text, *c.data);
+    EXPECT_EQ(result.status, 3) << c.what << ": " << result.err;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << c.what << ": " << result.err;
+    EXPECT_EQ(result.out, "") << c.what;
+  }
+  EXPECT_NE(replay(Joined(lines), otherData.Directory()).err.find("T1.CMP"), std::string::npos);
+
+  // A replay's script only looks.
+  std::ofstream(work / "keys.txt") << "wait 5\ndown 1\n";
+  const Result keys = Run("--headless --replay " + In("game.rec") + " --script " + In("keys.txt") +
+                          " --data " + data.Directory().string());
+  EXPECT_EQ(keys.status, 3);
+  EXPECT_NE(keys.err.find("keys.txt:2: a replay's script cannot press keys or type"),
+            std::string::npos)
+      << keys.err;
+}
+
+TEST_F(ProgramRunTest, ARecordingCutShortReplaysToItsEndAndSaysSo) {
+  ASSERT_EQ(RunScript(PlayedScript(In("d")), "--record " + In("game.rec")).status, 0);
+  std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
+  lines.resize(lines.size() * 2 / 3);
+  const std::int64_t lastAt = lines.back().at;
+  // Killed while writing a line: the part written is left out.
+  std::ofstream(work / "cut.rec") << Joined(lines) << "9999+0 dow";
+  const Result result =
+      Run("--headless --replay " + In("cut.rec") + " --data " + data.Directory().string());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(LastLine(result.out), "replay matches up to tick " + std::to_string(lastAt / 65536) +
+                                      ", where the recording was cut");
+}
+
+TEST_F(ProgramRunTest, ARunFromAKeptRecordTableReplaysFromThatTable) {
+  std::ofstream(work / "r.txt") << "estirpe records 1\n300 \xC3\x91"
+                                   "AND\xC3\x9A\n200 ROCA\n0 \n0 \n0 \n0 \n";
+  const Result played = RunScript("wait 30\ndown 4\nwait 40\nup 4\nwait 10\n",
+                                  "--records " + In("r.txt") + " --record " + In("game.rec"));
+  ASSERT_EQ(played.status, 0) << played.err;
+  EXPECT_NE(Slurp(work / "game.rec")
+                .find("\nrecord 300 \"\xC3\x91"
+                      "ANDU\"\n"),
+            std::string::npos);
+  const Result replayed =
+      Run("--headless --replay " + In("game.rec") + " --data " + data.Directory().string());
+  EXPECT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(LastLine(replayed.out).rfind("replay matches at tick ", 0), 0u) << replayed.out;
+}
+
+TEST_F(ProgramRunTest, AWholeGameRecordedInTheWindowStillReplays) {
+  // Kept in the repository: any change to what the game does shows here first.
+  const Result result = Run("--headless --replay " + std::string(ESTIRPE_WINDOW_GAME) + " --data " +
+                            ESTIRPE_BUILT_DATA);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(LastLine(result.out).rfind("replay matches at tick ", 0), 0u) << result.out;
 }
 
 }  // namespace

@@ -247,13 +247,13 @@ class ScriptTest(PageTest):
         moves = ["down P", "wait 12", "up P", "down SPACE", "wait 1", "up SPACE", "down A",
                  "down O", "wait 9", "up A", "up O", "down Q", "wait 5", "up Q"]
         lines = [f"# seed {seed}", "wait 20", "text screens.txt", "state title.json",
-                 "down 2", "wait 60", "up 2", "wait 1"]
+                 "down 1", "wait 60", "up 1", "wait 1"]
         lines += moves
         for check in range(16):
             lines += ["wait 15", "text screens.txt", f"state game{check:02}.json"]
         lines += ["type Ñandú", "down ENTER", "wait 1", "up ENTER", "wait 10",
                   "text screens.txt", "state end.json", "down SPACE", "wait 1", "up SPACE", "wait 40",
-                  "down 5", "wait 30", "up 5", "wait 20", "text screens.txt",
+                  "down 4", "wait 30", "up 4", "wait 20", "text screens.txt",
                   "state records.json", "down SPACE", "wait 1", "up SPACE", "wait 30",
                   "down ESC", "wait 30", "up ESC", "wait 5"]
         return "\n".join(lines) + "\n"

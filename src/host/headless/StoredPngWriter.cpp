@@ -4,11 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <fstream>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
+#include "host/files/OutputFile.h"
 #include "host/headless/PngWriter.h"
 
 namespace estirpe::host::headless {
@@ -72,7 +71,7 @@ Bytes Stored(const Bytes& raw) {
 
 }  // namespace
 
-void WritePng(const std::string& path, const Frame& frame) {
+std::string EncodePng(const Frame& frame) {
   const auto width = static_cast<std::size_t>(frame.width);
   const auto height = static_cast<std::size_t>(frame.height);
   Bytes raw;
@@ -96,11 +95,11 @@ void WritePng(const std::string& path, const Frame& frame) {
   PutChunk(png, "IHDR", header);
   PutChunk(png, "IDAT", Stored(raw));
   PutChunk(png, "IEND", {});
+  return {png.begin(), png.end()};
+}
 
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-  file.close();
-  if (!file) throw std::runtime_error("cannot write " + path);
+void WritePng(const std::string& path, const Frame& frame) {
+  files::WriteFile(path, EncodePng(frame));
 }
 
 }  // namespace estirpe::host::headless

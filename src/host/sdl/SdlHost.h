@@ -1,11 +1,15 @@
 #pragma once
-// The host for people: a window that shows the frames, the keyboard, and the sound card.
+// The host for people: a window that shows the frames, the keyboard, gamepads, and the sound
+// card.
 // This header does not include SDL, so the program's main can create one without it.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/Host.h"
+#include "host/Pad.h"
 
 namespace estirpe::host::audio {
 class SoundRecorder;
@@ -20,8 +24,13 @@ struct SdlOptions {
   // No audio device at all.
   bool mute = false;
   std::string title = "Estirpe";
+  // The window's icon: iconSize x iconSize pixels 0xAARRGGBB, row after row; none if empty.
+  std::vector<std::uint32_t> icon;
+  int iconSize = 0;
   // Also given every speaker entry, when set. Must outlive the host.
   audio::SoundRecorder* recorder = nullptr;
+  // Without it, the PC stands still while the window has no keyboard focus or is minimised.
+  bool keepRunning = false;
 };
 
 class SdlHost final : public Host {
@@ -32,18 +41,23 @@ class SdlHost final : public Host {
   ~SdlHost() override;
 
   // Sleeps until real time reaches the emulated deadline; a key or text arriving ends the wait
-  // at the next speaker step. Throws WindowClosed once the window has been closed.
+  // at the next speaker step. While the PC is frozen, the wait stands still with its clock.
+  // Throws WindowClosed once the window has been closed.
   Cycles Wait(Cycles now, Cycles deadline) override;
   std::vector<Event> TakeEvents(Cycles now) override;
   // Throws std::invalid_argument if the pixels do not match the size.
   void Present(const Frame& frame) override;
   void Sound(const SpeakerEntry& entry) override;
+  // Lets the last sound play to its end, for a tenth of a second at most.
+  void PlayOut() override;
 
   // The whole window as it shows now (bars included), for checks and screenshots.
   Frame Capture();
   bool HasAudio() const;
   // The emulated moment that real time has reached, for measuring how closely waits keep time.
   Cycles PacedNow() const;
+  // What the pads' presses mean, asked at each press; until it is set they mean nothing.
+  void SetPadMapping(PadMapping mapping);
 
  private:
   struct Impl;

@@ -1,0 +1,85 @@
+#include "app/Recordings.h"
+
+#include <array>
+#include <cerrno>
+#include <fstream>
+#include <string_view>
+#include <system_error>
+
+#include "host/files/Printable.h"
+#include "platform/Checksum.h"
+#include "platform/Cp437.h"
+
+namespace estirpe::app {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kDataFiles = {"T1.CMP", "T2.CMP", "T3.CMP",
+                                                        "TECLAINT.BIN"};
+
+std::uint64_t SumOf(const platform::DataFiles& files, std::string_view name) {
+  platform::Checksum sum;
+  sum.Add(files.ReadBytes(name));
+  return sum.Value();
+}
+
+}  // namespace
+
+host::record::Header RecordingHeader(const platform::DataFiles& files, std::uint64_t seed,
+                                     const shell::RecordTable& records) {
+  host::record::Header header;
+  // A run that starts from a kept record table replays only from that table.
+  if (records.recordScore != shell::RecordTable{}.recordScore ||
+      records.recordName != shell::RecordTable{}.recordName) {
+    for (std::size_t place = 1; place < records.recordScore.size(); ++place) {
+      header.records.push_back(
+          {records.recordScore[place], platform::Cp437ToUtf8(records.recordName[place])});
+    }
+  }
+  header.programVersion = ESTIRPE_VERSION;
+  for (const std::string_view name : kDataFiles) {
+    header.dataFiles.push_back({std::string(name), SumOf(files, name)});
+  }
+  header.seed = seed;
+  return header;
+}
+
+shell::RecordTable StartingTable(const host::record::Header& header) {
+  shell::RecordTable table;
+  for (std::size_t i = 0; i < header.records.size() && i + 1 < table.recordScore.size(); ++i) {
+    table.recordScore[i + 1] = static_cast<std::int16_t>(header.records[i].score);
+    table.recordName[i + 1] = platform::Utf8ToCp437(header.records[i].name);
+  }
+  return table;
+}
+
+host::record::Recording ReadReplay(const std::filesystem::path& file,
+                                   const platform::DataFiles& files) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    throw host::record::RecordingError("cannot read the recording " +
+                                       host::files::Printable(file.string()) + ": " +
+                                       std::generic_category().message(errno));
+  }
+  host::record::Recording recording = host::record::ReadRecording(in, file.string());
+  const host::record::Header now = RecordingHeader(files, recording.header.seed);
+  std::string differ;
+  for (const host::record::DataFileSum& used : now.dataFiles) {
+    bool same = false;
+    for (const host::record::DataFileSum& recorded : recording.header.dataFiles) {
+      same = same || (recorded.name == used.name && recorded.sum == used.sum);
+    }
+    if (!same) differ += (differ.empty() ? "" : ", ") + used.name;
+  }
+  if (recording.header.dataFiles.size() != now.dataFiles.size()) {
+    differ += differ.empty() ? "the set of files" : ", and the set of files";
+  }
+  if (!differ.empty()) {
+    throw host::record::RecordingError(file.string() + " was made with other data files than " +
+                                       files.Directory().string() + " holds: " + differ +
+                                       " differ");
+  }
+  return recording;
+}
+
+}  // namespace estirpe::app
