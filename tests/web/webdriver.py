@@ -61,7 +61,6 @@ class Browser:
                 },
             }}}
             self.session = self._call("POST", "/session", capabilities)["sessionId"]
-            self.browser_pid = None
         except BaseException:
             self.close()
             raise
