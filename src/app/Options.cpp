@@ -23,6 +23,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
       cli.add_option("--scale", options.scale, "Start with the window this many times 320x240")
           ->check(CLI::Range(1, 16));
   auto* mute = cli.add_flag("--mute", options.mute, "Play without sound");
+  auto* renderer =
+      cli.add_option("--renderer", options.renderer,
+                     "Draw the picture on the GPU, or in software on the processor; auto (the "
+                     "default) uses the GPU only where it is a real one")
+          ->check(CLI::IsMember({"auto", "gpu", "software"}));
   cli.add_option("--seed", options.seed,
                  "Seed of the random numbers (default: the clock; fixed in headless runs)");
   cli.add_option("--wav", options.wavFile, "Record the speaker into this WAV file");
@@ -38,7 +43,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
   headless->needs(script);
   script->needs(headless);
   soundLog->needs(headless);
-  for (auto* playOnly : {fullscreen, scale, mute}) playOnly->excludes(headless);
+  for (auto* playOnly : {fullscreen, scale, mute, renderer}) playOnly->excludes(headless);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -12,6 +12,7 @@ struct Options {
   bool fullscreen = false;
   int scale = 0;
   bool mute = false;
+  std::string renderer = "auto";  // auto, gpu or software
   std::optional<std::uint64_t> seed;
   std::string wavFile;
   bool headless = false;

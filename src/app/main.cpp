@@ -58,6 +58,9 @@ std::unique_ptr<host::Host> MakeHost(const Options& options, host::audio::SoundR
   sdl.fullscreen = options.fullscreen;
   sdl.scale = options.scale;
   sdl.mute = options.mute;
+  sdl.renderer = options.renderer == "gpu"        ? host::sdl::RendererChoice::kGpu
+                 : options.renderer == "software" ? host::sdl::RendererChoice::kSoftware
+                                                  : host::sdl::RendererChoice::kAuto;
   sdl.recorder = recorder;
   return std::make_unique<host::sdl::SdlHost>(sdl);
 }

@@ -71,12 +71,13 @@ std::string LastLine(const std::string& text) {
 TEST_F(ProgramRunTest, HelpAndVersionTellTheTruthAndUsageErrorsFail) {
   const Result help = Run("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--data", "--fullscreen", "--scale", "--mute", "--seed", "--wav",
-                             "--headless", "--script", "--sound-log", "--version"}) {
+  for (const char* option : {"--data", "--fullscreen", "--scale", "--mute", "--renderer", "--seed",
+                             "--wav", "--headless", "--script", "--sound-log", "--version"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   EXPECT_EQ(Run("--version").out.rfind("estirpe ", 0), 0u);
   EXPECT_NE(Run("--bogus").status, 0);
+  EXPECT_NE(Run("--renderer opengl").status, 0);
   EXPECT_NE(Run("--headless").status, 0);  // a headless run needs its script
   EXPECT_NE(Run("--script x.txt").status, 0);
 }

@@ -13,6 +13,8 @@ class SoundRecorder;
 
 namespace estirpe::host::sdl {
 
+enum class RendererChoice { kAuto, kGpu, kSoftware };
+
 struct SdlOptions {
   bool fullscreen = false;
   // The window's first size as a multiple of 320x240; 0 picks the largest that fits the desktop.
@@ -22,6 +24,9 @@ struct SdlOptions {
   std::string title = "Estirpe";
   // Also given every speaker entry, when set. Must outlive the host.
   audio::SoundRecorder* recorder = nullptr;
+  // Where the picture is drawn: on a real GPU when there is one (kAuto), or always on the GPU,
+  // or always on the processor.
+  RendererChoice renderer = RendererChoice::kAuto;
 };
 
 class SdlHost final : public Host {
