@@ -24,6 +24,7 @@ class Presenter {
   virtual void Redraw() = 0;
   // The whole window as it shows now, bars included, 0xRRGGBB.
   virtual Frame Capture() = 0;
+  virtual bool OnGpu() const = 0;
 };
 
 // kSoftware draws on the processor; kGpu uses an SDL renderer on the GPU when one can be made

@@ -19,6 +19,7 @@ class RendererPresenter final : public Presenter {
   void Show(const Frame& frame) override;
   void Redraw() override;
   Frame Capture() override;
+  bool OnGpu() const override { return true; }
 
  private:
   // Makes the textures fit the frame and the window; false when they had to be made anew.

@@ -208,6 +208,10 @@ Frame SdlHost::Capture() {
   return impl_->presenter->Capture();
 }
 
+bool SdlHost::DrawsOnGpu() const {
+  return impl_->presenter->OnGpu();
+}
+
 bool SdlHost::HasAudio() const {
   return impl_->sound && impl_->sound->IsOpen();
 }

@@ -48,6 +48,8 @@ class SdlHost final : public Host {
   // The whole window as it shows now (bars included), for checks and screenshots.
   Frame Capture();
   bool HasAudio() const;
+  // Whether the picture is drawn by an SDL renderer on the GPU, not on the processor.
+  bool DrawsOnGpu() const;
 
  private:
   struct Impl;

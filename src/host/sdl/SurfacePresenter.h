@@ -18,6 +18,7 @@ class SurfacePresenter final : public Presenter {
   void Show(const Frame& frame) override;
   void Redraw() override;
   Frame Capture() override;
+  bool OnGpu() const override { return false; }
 
  private:
   SDL_Surface* Surface();
