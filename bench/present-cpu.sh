@@ -3,10 +3,14 @@
 # during a game, over several runs. Needs a display from Xvfb; keys come from xdotool:
 #   xvfb-run -a -s "-screen 0 1920x1080x24" bench/present-cpu.sh BUILD_DIR [RUNS] [ARGS...]
 # ARGS go to the program (default: --fullscreen), e.g. --scale 3 or --renderer software.
+# With SIZE=WxH the window is moved to the top left corner and given that size once open:
+# without a window manager, SDL's full screen draws the whole screen but the X server keeps
+# the window as it was opened, so SIZE=1920x1080 is the way to a window that really fills it.
 # Each run starts the program, measures MENU_SECONDS (default 20) on the menu, starts a game,
-# lets it settle and measures GAME_SECONDS (default 6) while the caveman walks to and fro, then
-# quits. The time is utime+stime of /proc/PID/stat of both processes (all their threads).
-# Prints every run's figures and the medians, as shares of one core.
+# lets it settle and measures GAME_SECONDS (default 6) of it with nobody at the keys (a game
+# left alone starves in about 9 s), then quits. The time is utime+stime of /proc/PID/stat of
+# both processes (all their threads). Prints every run's figures and the medians, as shares of
+# one core.
 set -eu
 build=${1:-build}
 runs=${2:-5}
@@ -48,11 +52,14 @@ measure() {
 }
 # The menu reads its keys once per music string: hold them that long.
 hold() { xdotool keydown "$1"; sleep "${2:-0.8}"; xdotool keyup "$1"; }
-walk() {
-  while :; do
-    hold p 1
-    hold o 1
+# Esc quits from the game and from the menu; any key leaves the end of a game for the menu.
+quit() {
+  for attempt in 1 2 3 4; do
+    hold Escape 0.8
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || return 0
   done
+  kill "$pid"
 }
 
 run=1
@@ -60,18 +67,16 @@ while [ "$run" -le "$runs" ]; do
   "$build/estirpe" "$@" &
   pid=$!
   window=$(xdotool search --sync --pid "$pid" --name Estirpe | head -n 1)
+  if [ -n "${SIZE:-}" ]; then
+    xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" "${SIZE%x*}" "${SIZE#*x}"
+  fi
   xdotool windowfocus --sync "$window"
   sleep 2
   measure menu "$menu_seconds"
   hold 1
   sleep 1.5
-  walk &
-  walker=$!
   measure game "$game_seconds"
-  kill "$walker"
-  wait "$walker" 2>/dev/null || true
-  xdotool keyup p keyup o
-  hold Escape 0.3
+  quit
   wait "$pid" || true
   run=$((run + 1))
 done

@@ -22,6 +22,8 @@
 
 #include "host/audio/SoundRecorder.h"
 #include "host/sdl/GpuProbe.h"
+#include "host/sdl/RendererPresenter.h"
+#include "host/sdl/SdlHandles.h"
 
 namespace estirpe::host::sdl {
 namespace {
@@ -265,6 +267,21 @@ TEST_F(SdlHostTest, OnlyARealGpuDrawsUnlessAsked) {
   }
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.rfind("estirpe: no renderer on a GPU (", 0), 0u) << said;
+}
+
+TEST_F(SdlHostTest, GlInSoftwareIsNoGpu) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  const SdlSubsystem video(SDL_INIT_VIDEO, "video");
+  const WindowPtr window(SDL_CreateWindow("", 0, 0, 320, 240, 0));
+  ASSERT_TRUE(window) << SDL_GetError();
+  std::string name;
+  {
+    const auto any = RendererPresenter::Create(window.get(), false);
+    if (!any) GTEST_SKIP() << "no GL here at all";
+    name = CurrentGlRenderer();
+  }
+  if (!IsSoftwareRasterizer(name)) GTEST_SKIP() << "a real GPU here: " << name;
+  EXPECT_FALSE(RendererPresenter::Create(window.get(), true));
 }
 
 TEST(GpuProbe, KnowsTheRasterizersInSoftware) {

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <memory>
-#include <type_traits>
+#include <filesystem>
 
 #include <SDL.h>
 #include <SDL_opengl.h>
-
-#include "host/sdl/SdlHandles.h"
 
 namespace estirpe::host::sdl {
 
@@ -24,13 +21,22 @@ bool IsSoftwareRasterizer(std::string_view glRenderer) {
                      [&](std::string_view name) { return lower.find(name) != std::string::npos; });
 }
 
-std::string GlRendererName() {
-  // A hidden window of its own, so that the program's window is not turned into a GL one for
-  // nothing.
-  const WindowPtr window(SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN));
-  if (!window) return "";
-  const GlContextPtr context(SDL_GL_CreateContext(window.get()));
-  if (!context) return "";
+bool MayHaveGpu() {
+#ifdef __linux__
+  // Every GPU the kernel drives shows up as a DRM device.
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
+std::string CurrentGlRenderer() {
+  if (SDL_GL_GetCurrentContext() == nullptr) return "";
   using GetString = const GLubyte*(APIENTRY*)(GLenum);
   const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
   if (getString == nullptr) return "";

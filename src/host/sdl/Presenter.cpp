@@ -1,6 +1,7 @@
 #include "host/sdl/Presenter.h"
 
 #include <iostream>
+#include <stdexcept>
 
 #include "host/sdl/GpuProbe.h"
 #include "host/sdl/RendererPresenter.h"
@@ -9,18 +10,22 @@
 namespace estirpe::host::sdl {
 
 std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, RendererChoice choice) {
-  const bool gpu = choice == RendererChoice::kGpu || (choice == RendererChoice::kAuto && [] {
-                     const std::string name = GlRendererName();
-                     return !name.empty() && !IsSoftwareRasterizer(name);
-                   }());
-  if (gpu) {
-    if (auto presenter = RendererPresenter::Create(window)) return presenter;
+  if (choice == RendererChoice::kGpu || (choice == RendererChoice::kAuto && MayHaveGpu())) {
+    if (auto presenter = RendererPresenter::Create(window, choice == RendererChoice::kAuto)) {
+      return presenter;
+    }
     if (choice == RendererChoice::kGpu) {
       std::cerr << "estirpe: no renderer on a GPU (" << SDL_GetError()
                 << "); drawing on the processor\n";
     }
   }
-  return std::make_unique<SurfacePresenter>(window);
+  try {
+    return std::make_unique<SurfacePresenter>(window);
+  } catch (const std::runtime_error&) {
+    // A video driver that gives windows no pixels of their own: any renderer will do.
+    if (auto presenter = RendererPresenter::Create(window, false)) return presenter;
+    throw;
+  }
 }
 
 }  // namespace estirpe::host::sdl

@@ -29,7 +29,8 @@ class Presenter {
 
 // kSoftware draws on the processor; kGpu uses an SDL renderer on the GPU when one can be made
 // (and says once on stderr when not); kAuto uses the GPU when it is a real one, not a
-// rasterizer in software behind GL. Throws std::runtime_error if nothing can draw at all.
+// rasterizer in software behind GL, and does not load GL at all where there is plainly no GPU.
+// Throws std::runtime_error if nothing can draw at all.
 std::unique_ptr<Presenter> MakePresenter(SDL_Window* window, RendererChoice choice);
 
 }  // namespace estirpe::host::sdl

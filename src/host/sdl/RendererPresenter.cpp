@@ -2,8 +2,10 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "host/sdl/FrameDiff.h"
+#include "host/sdl/GpuProbe.h"
 #include "host/sdl/ScreenLayout.h"
 
 namespace estirpe::host::sdl {
@@ -24,7 +26,7 @@ int Pitch(const Frame& frame) {
 
 }  // namespace
 
-std::unique_ptr<RendererPresenter> RendererPresenter::Create(SDL_Window* window) {
+std::unique_ptr<RendererPresenter> RendererPresenter::Create(SDL_Window* window, bool realGpuOnly) {
   RendererPtr renderer(SDL_CreateRenderer(
       window, -1,
       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
@@ -32,6 +34,12 @@ std::unique_ptr<RendererPresenter> RendererPresenter::Create(SDL_Window* window)
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer.get(), &info) != 0 ||
       (info.flags & SDL_RENDERER_ACCELERATED) == 0) {
+    return nullptr;
+  }
+  // SDL's GL renderers leave their context current; the others (Direct3D, Metal) are on a GPU.
+  if (realGpuOnly && std::string_view(info.name).rfind("opengl", 0) == 0 &&
+      IsSoftwareRasterizer(CurrentGlRenderer())) {
+    SDL_SetError("GL draws in software here");
     return nullptr;
   }
   auto presenter = std::make_unique<RendererPresenter>(std::move(renderer));

@@ -12,8 +12,9 @@ namespace estirpe::host::sdl {
 
 class RendererPresenter final : public Presenter {
  public:
-  // nullptr when no renderer on the GPU can be made for the window.
-  static std::unique_ptr<RendererPresenter> Create(SDL_Window* window);
+  // nullptr when no renderer on the GPU can be made for the window, or, with `realGpuOnly`,
+  // when the GPU that GL reports is a rasterizer in software.
+  static std::unique_ptr<RendererPresenter> Create(SDL_Window* window, bool realGpuOnly);
   explicit RendererPresenter(RendererPtr renderer) : renderer_(std::move(renderer)) {}
 
   void Show(const Frame& frame) override;

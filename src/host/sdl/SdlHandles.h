@@ -13,15 +13,9 @@ struct SdlDeleter {
   void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
 };
 
-// SDL_GLContext is a plain pointer to something SDL does not name.
-struct GlContextDeleter {
-  void operator()(void* context) const { SDL_GL_DeleteContext(context); }
-};
-
 using WindowPtr = std::unique_ptr<SDL_Window, SdlDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, SdlDeleter>;
 using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
-using GlContextPtr = std::unique_ptr<void, GlContextDeleter>;
 
 // One started SDL subsystem; throws std::runtime_error naming `what` if it does not start.
 class SdlSubsystem {
