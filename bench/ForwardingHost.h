@@ -10,9 +10,10 @@ class ForwardingHost : public host::Host {
  public:
   explicit ForwardingHost(host::Host& inner) : inner_(inner) {}
 
-  host::Cycles Now() override { return inner_.Now(); }
-  std::optional<host::Event> PollEvent() override { return inner_.PollEvent(); }
-  void WaitUntil(host::Cycles deadline) override { inner_.WaitUntil(deadline); }
+  host::Cycles Wait(host::Cycles now, host::Cycles deadline) override {
+    return inner_.Wait(now, deadline);
+  }
+  std::vector<host::Event> TakeEvents(host::Cycles now) override { return inner_.TakeEvents(now); }
   void Present(const host::Frame& frame) override { inner_.Present(frame); }
   bool ShowsFrames() const override { return inner_.ShowsFrames(); }
   void Sound(const host::SpeakerEntry& entry) override { inner_.Sound(entry); }

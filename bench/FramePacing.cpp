@@ -54,19 +54,21 @@ int main(int argc, char** argv) {
   // neither the start-up nor a first frame cut short weighs in.
   game::PlayFrame(program);
   const double cpuBefore = CpuSeconds();
-  std::vector<double> lateness;  // ms after the tick on which the frame starts
-  const host::Cycles start = sdl.Now();
+  // ms after the real moment of its tick at which the frame starts
+  std::vector<double> lateness;
+  const auto start = std::chrono::steady_clock::now();
   int frames = 0;  // frames that ran to their wait; the last frame of a game ends before it
   while (frames < static_cast<int>(seconds * platform::Machine::kTicksPerSecond)) {
-    const host::Cycles now = sdl.Now();
+    const host::Cycles late = sdl.PacedNow() - machine.Now();
     if (game::PlayFrame(program)) {
       game::SetUpGame(program);
       continue;
     }
     ++frames;
-    lateness.push_back(static_cast<double>(now % host::kCyclesPerTick) * 1000.0 / host::kTimerHz);
+    lateness.push_back(static_cast<double>(late) * 1000.0 / host::kTimerHz);
   }
-  const double elapsed = static_cast<double>(sdl.Now() - start) / host::kTimerHz;
+  const double elapsed =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const double tick = 1.0 / platform::Machine::kTicksPerSecond;
   std::sort(lateness.begin() + 1, lateness.end());
   const double cpu = CpuSeconds() - cpuBefore;

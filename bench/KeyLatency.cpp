@@ -34,14 +34,14 @@ constexpr SDL_Scancode kRightScancode = SDL_SCANCODE_P;
 class WatchingHost : public estirpe::bench::ForwardingHost {
  public:
   using ForwardingHost::ForwardingHost;
-  std::optional<estirpe::host::Event> PollEvent() override {
-    auto event = ForwardingHost::PollEvent();
-    if (event) {
-      if (const auto* key = std::get_if<estirpe::host::KeyEvent>(&*event)) {
+  std::vector<estirpe::host::Event> TakeEvents(estirpe::host::Cycles now) override {
+    auto events = ForwardingHost::TakeEvents(now);
+    for (const auto& event : events) {
+      if (const auto* key = std::get_if<estirpe::host::KeyEvent>(&event)) {
         if (key->scanCode == kRightKey && key->down) delivered.push_back(Clock::now());
       }
     }
-    return event;
+    return events;
   }
   std::vector<Clock::time_point> delivered;
 };

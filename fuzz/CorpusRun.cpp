@@ -20,6 +20,7 @@ Entry TargetNamed(std::string_view name) {
   if (name == "screen-file") return estirpe::fuzz::ScreenFile;
   if (name == "music") return estirpe::fuzz::MusicStrings;
   if (name == "script") return estirpe::fuzz::Script;
+  if (name == "recording") return estirpe::fuzz::Recording;
   return nullptr;
 }
 
@@ -28,7 +29,7 @@ Entry TargetNamed(std::string_view name) {
 int main(int argc, char** argv) {
   const Entry entry = argc > 2 ? TargetNamed(argv[1]) : nullptr;
   if (entry == nullptr) {
-    std::fprintf(stderr, "usage: fuzz_corpus screen-file|music|script DIRECTORY...\n");
+    std::fprintf(stderr, "usage: fuzz_corpus screen-file|music|script|recording DIRECTORY...\n");
     return 2;
   }
   std::vector<std::filesystem::path> files;

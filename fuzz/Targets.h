@@ -16,5 +16,8 @@ int ScreenFile(const std::uint8_t* data, std::size_t size);
 int MusicStrings(const std::uint8_t* data, std::size_t size);
 // The bytes as a script for a headless run, read but not run.
 int Script(const std::uint8_t* data, std::size_t size);
+// The bytes as a recording to replay, read but not played; what it reads is written back out and
+// must read the same.
+int Recording(const std::uint8_t* data, std::size_t size);
 
 }  // namespace estirpe::fuzz

@@ -40,12 +40,24 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
   auto* soundLog = cli.add_option("--sound-log", options.soundLogFile,
                                   "In a headless run, write each speaker entry as it starts: "
                                   "step, Hz, sounding and silent steps");
-  headless->needs(script);
+  auto* record = cli.add_option("--record", options.recordFile,
+                                "Record the run into this file: its input with the moments it "
+                                "came in, and checksums of the state");
+  auto* replay = cli.add_option("--replay", options.replayFile,
+                                "Play a recording back and check that the run matches it (in the "
+                                "window at real speed, or with --headless as fast as it goes, "
+                                "where a --script may look with shot, text and state)")
+                     ->check(CLI::ExistingFile);
+  replay->excludes(record);
+  replay->excludes(cli.get_option("--seed"));
   script->needs(headless);
   soundLog->needs(headless);
   for (auto* playOnly : {fullscreen, scale, mute, renderer}) playOnly->excludes(headless);
   try {
     cli.parse(argc, argv);
+    if (options.headless && options.scriptFile.empty() && options.replayFile.empty()) {
+      throw CLI::ValidationError("--headless", "needs --script or --replay");
+    }
   } catch (const CLI::ParseError& error) {
     exitStatus = cli.exit(error);
     return std::nullopt;

@@ -18,6 +18,8 @@ struct Options {
   bool headless = false;
   std::string scriptFile;
   std::string soundLogFile;
+  std::string recordFile;
+  std::string replayFile;
 };
 
 // Parses the arguments. Returns nullopt after printing help or the version (exit status

@@ -1,10 +1,9 @@
 #pragma once
 // The narrow interface between the emulated PC and whatever shows, sounds and feeds it.
-// A host knows nothing of the PC: it gets finished frames and speaker entries, and hands back
-// the clock and key events. Everything above it talks to the host only through this class.
+// A host knows nothing of the PC: it gets finished frames and speaker entries, paces the PC's
+// clock and hands back key events. Everything above it talks to the host only through this class.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -57,12 +56,15 @@ class Host {
   Host& operator=(const Host&) = delete;
   virtual ~Host() = default;
 
-  // The clock, in timer cycles since the program began. Never goes back.
-  virtual Cycles Now() = 0;
-  // The next event that has arrived by now, if any. Never waits.
-  virtual std::optional<Event> PollEvent() = 0;
-  // Sleeps until `deadline`, or less when an event arrives first. May return early.
-  virtual void WaitUntil(Cycles deadline) = 0;
+  // The emulated PC keeps its own clock; a host only paces it. Lets emulated time run from
+  // `now` towards `deadline` (always later than `now`): a real-time host sleeps until real time
+  // reaches it, the headless host does not sleep at all. Returns the moment at which time
+  // stopped: `deadline`, or earlier (but later than `now`) when input came in to be taken.
+  virtual Cycles Wait(Cycles now, Cycles deadline) = 0;
+  // The input that the PC takes in at `now`. Asked once each time the clock has moved, at its
+  // first look after a wait, so that the moment of every event is a moment of the emulated
+  // clock that a replay can reproduce.
+  virtual std::vector<Event> TakeEvents(Cycles now) = 0;
   // A new picture to show; called only when the picture has changed.
   virtual void Present(const Frame& frame) = 0;
   // Whether this host shows pictures at all; one that does not is never sent any, so that

@@ -81,4 +81,15 @@ ImageFile DataFiles::ReadImageFile(std::string_view dosName) const {
   return image;
 }
 
+std::vector<std::uint8_t> DataFiles::ReadBytes(std::string_view dosName) const {
+  const std::filesystem::path path = Resolve(dosName);
+  std::ifstream file(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes;
+  for (int c = file.get(); file; c = file.get()) bytes.push_back(static_cast<std::uint8_t>(c));
+  if (file.bad() || !file.eof()) {
+    throw PlatformError(kPathFileAccessError, std::string(dosName), std::strerror(errno));
+  }
+  return bytes;
+}
+
 }  // namespace estirpe::platform

@@ -24,6 +24,8 @@ class DataFiles {
   const std::filesystem::path& Directory() const { return directory_; }
   // Throws PlatformError 53, 54, 75 or 76 as the runtime would report it.
   ImageFile ReadImageFile(std::string_view dosName) const;
+  // The whole file, whatever it holds; throws as ReadImageFile does when it cannot be read.
+  std::vector<std::uint8_t> ReadBytes(std::string_view dosName) const;
 
  private:
   std::filesystem::path Resolve(std::string_view dosName) const;

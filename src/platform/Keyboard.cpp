@@ -81,4 +81,12 @@ std::string Keyboard::ReadBuffer() {
   return stroke;
 }
 
+void Keyboard::HashState(Checksum& hash) const {
+  hash.Add(vector_.segment);
+  hash.Add(vector_.offset);
+  hash.Add(buffer_.size());
+  for (const std::string& stroke : buffer_) hash.Add(stroke);
+  hash.Add(lastWasKeypadCode_);
+}
+
 }  // namespace estirpe::platform

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/Host.h"
+#include "platform/Checksum.h"
 #include "platform/Memory.h"
 
 namespace estirpe::platform {
@@ -38,6 +39,9 @@ class Keyboard {
   // The next typed key: one character, or a zero byte and the scan code; empty when none.
   std::string ReadBuffer();
   bool BufferEmpty() const { return buffer_.empty(); }
+
+  // The key table lives in the bank, which is hashed with the rest of memory.
+  void HashState(Checksum& hash) const;
 
  private:
   void OnKey(const host::KeyEvent& key);

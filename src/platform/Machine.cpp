@@ -22,12 +22,12 @@ host::Cycles StepToCycles(std::int64_t step) {
 Machine::Machine(host::Host& host, MachineOptions options)
     : host_(host), files_(std::move(options.dataDirectory)), random_(options.seed) {}
 
-std::int64_t Machine::BlinkPhase() {
-  const double seconds = static_cast<double>(host_.Now()) / host::kTimerHz;
+std::int64_t Machine::BlinkPhase() const {
+  const double seconds = static_cast<double>(now_) / host::kTimerHz;
   return static_cast<std::int64_t>(seconds / kBlinkHalfPeriodSeconds);
 }
 
-bool Machine::BlinkVisible() {
+bool Machine::BlinkVisible() const {
   return BlinkPhase() % 2 == 0;
 }
 
@@ -38,13 +38,27 @@ void Machine::SleepUntil(host::Cycles deadline) {
     const auto turn = static_cast<host::Cycles>(static_cast<double>(BlinkPhase() + 1) *
                                                 kBlinkHalfPeriodSeconds * host::kTimerHz) +
                       1;
-    deadline = std::min(deadline, turn);
+    deadline = std::min(deadline, std::max(turn, now_ + 1));
   }
-  host_.WaitUntil(deadline);
+  if (deadline <= now_) return;
+  // A host that answers outside the wait's span would break the clock's rules; hold it to them.
+  now_ = std::clamp(host_.Wait(now_, deadline), now_ + 1, deadline);
+  inputDue_ = true;
 }
 
-host::Frame Machine::Snapshot() {
+host::Frame Machine::Snapshot() const {
   return Render(video_, BlinkVisible());
+}
+
+void Machine::HashState(Checksum& hash) const {
+  hash.Add(now_);
+  hash.Add(bank_.Bytes());
+  video_.HashState(hash);
+  speaker_.HashState(hash);
+  music_.HashState(hash);
+  keyboard_.HashState(hash);
+  random_.HashState(hash);
+  hash.Add(lastActivity_);
 }
 
 void Machine::Present() {
@@ -61,18 +75,17 @@ void Machine::Present() {
 
 bool Machine::Sync() {
   Present();
-  bool anyKey = false;
-  while (const auto event = host_.PollEvent()) {
-    keyboard_.Deliver(*event);
-    anyKey = true;
-  }
-  if (anyKey) lastActivity_ = host_.Now();
-  return anyKey;
+  if (!inputDue_) return false;
+  inputDue_ = false;
+  const std::vector<host::Event> events = host_.TakeEvents(now_);
+  for (const host::Event& event : events) keyboard_.Deliver(event);
+  if (events.empty()) return false;
+  lastActivity_ = now_;
+  return true;
 }
 
 void Machine::Idle() {
-  const host::Cycles now = host_.Now();
-  SleepUntil(now + (now - lastActivity_ < kQuietAfterCycles ? kIdleCycles : kQuietIdleCycles));
+  SleepUntil(now_ + (now_ - lastActivity_ < kQuietAfterCycles ? kIdleCycles : kQuietIdleCycles));
 }
 
 void Machine::Poll() {
@@ -89,11 +102,11 @@ void Machine::Delay(double seconds) {
 
 void Machine::WaitFor(host::Cycles deadline) {
   Sync();
-  while (host_.Now() < deadline) {
+  while (now_ < deadline) {
     SleepUntil(deadline);
     Sync();
   }
-  lastActivity_ = host_.Now();
+  lastActivity_ = now_;
 }
 
 void Machine::QueueEntry(double frequency, std::int32_t soundSteps, std::int32_t silentSteps) {

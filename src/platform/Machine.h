@@ -3,6 +3,11 @@
 // timer, files and random numbers. The hardware moves on only inside these calls: every call
 // that waits or polls first lets the host catch up (events in, picture out), so the program's
 // busy loops see keys change and sound drain as they would with interrupts.
+//
+// The PC's clock is its own, the only time the program sees: a wait moves it to its deadline,
+// a poll that finds nothing moves it by a fixed quantum, and nothing else moves it. The host
+// only paces it. Input is taken in at the first look after the clock has moved, so a run is a
+// function of its seed and the moments of its input events, whatever the host.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +15,7 @@
 #include <string_view>
 
 #include "host/Host.h"
+#include "platform/Checksum.h"
 #include "platform/DataFiles.h"
 #include "platform/Keyboard.h"
 #include "platform/Memory.h"
@@ -48,8 +54,9 @@ class Machine {
   const DataFiles& Files() const { return files_; }
 
   // Time.
-  std::int64_t TickCount() { return host_.Now() / host::kCyclesPerTick; }
-  std::int64_t Step() { return host_.Now() / host::kCyclesPerStep; }
+  host::Cycles Now() const { return now_; }
+  std::int64_t TickCount() const { return now_ / host::kCyclesPerTick; }
+  std::int64_t Step() const { return now_ / host::kCyclesPerStep; }
   // n seconds: that many changes of the tick count, to the nearest whole number.
   void Delay(double seconds);
   // Lets the host catch up; returns whether any key event came in.
@@ -73,15 +80,19 @@ class Machine {
   double Rnd() { return random_.Next(); }
 
   // The picture as it shows now.
-  host::Frame Snapshot();
-  bool BlinkVisible();
+  host::Frame Snapshot() const;
+  bool BlinkVisible() const;
+
+  // Folds the whole state of the PC into `hash`: memory, video, speaker, keyboard, random
+  // numbers. Two runs that agree here have the same hardware in the same state.
+  void HashState(Checksum& hash) const;
 
  private:
   void Present();
   // Sleeps as long as a poll that found nothing new should.
   void Idle();
-  std::int64_t BlinkPhase();
-  // Sleeps in the host until `deadline`, or until an event or a turn of the blink.
+  std::int64_t BlinkPhase() const;
+  // Lets time run in the host until `deadline`, or until an event or a turn of the blink.
   void SleepUntil(host::Cycles deadline);
   // Lets the hardware run until the clock reaches `deadline`.
   void WaitFor(host::Cycles deadline);
@@ -95,6 +106,8 @@ class Machine {
   Speaker speaker_;
   MusicState music_;
   platform::Random random_;
+  host::Cycles now_ = 0;
+  bool inputDue_ = true;           // the clock has moved since input was last taken in
   host::Cycles lastActivity_ = 0;  // when a key last came in or a timed wait ended
   bool presentedBlink_ = true;
   bool presentedOnce_ = false;

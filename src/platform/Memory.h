@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace estirpe::platform {
 
@@ -23,6 +24,7 @@ class Memory {
     bytes_[offset] = static_cast<std::uint8_t>(value);
     bytes_[static_cast<std::uint16_t>(offset + 1)] = static_cast<std::uint8_t>(value >> 8);
   }
+  std::span<const std::uint8_t> Bytes() const { return bytes_; }
 
  private:
   std::array<std::uint8_t, 65536> bytes_{};
@@ -49,6 +51,7 @@ class VideoMemory {
     return was;
   }
   void MarkChanged() { changed_ = true; }
+  std::span<const std::uint8_t> Bytes() const { return bytes_; }
 
  private:
   std::array<std::uint8_t, kSize> bytes_{};

@@ -3,8 +3,10 @@
 // P rests, blanks. Tempo and octave carry over from one string to the next.
 
 #include <cstdint>
+
 #include <string_view>
 #include <vector>
+#include "platform/Checksum.h"
 
 namespace estirpe::platform {
 
@@ -22,6 +24,11 @@ class MusicState {
 
   int Tempo() const { return tempo_; }
   int Octave() const { return octave_; }
+  void HashState(Checksum& hash) const {
+    hash.Add(tempo_);
+    hash.Add(octave_);
+    hash.Add(length_);
+  }
 
  private:
   int tempo_ = 120;

@@ -28,4 +28,11 @@ host::SpeakerEntry Speaker::Add(std::int64_t nowStep, double frequency, std::int
   return host::SpeakerEntry{start, frequency, soundSteps, silentSteps};
 }
 
+void Speaker::HashState(Checksum& hash) const {
+  hash.Add(starts_.size());
+  for (const std::int64_t start : starts_) hash.Add(start);
+  hash.Add(end_);
+  hash.Add(lastStart_);
+}
+
 }  // namespace estirpe::platform

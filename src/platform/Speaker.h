@@ -8,6 +8,7 @@
 #include <deque>
 
 #include "host/Host.h"
+#include "platform/Checksum.h"
 
 namespace estirpe::platform {
 
@@ -26,6 +27,8 @@ class Speaker {
   // The step at which the last queued entry ends, or where the speaker fell idle.
   std::int64_t End() const { return end_; }
   std::int64_t LastStart() const { return lastStart_; }
+
+  void HashState(Checksum& hash) const;
 
  private:
   void Forget(std::int64_t nowStep);

@@ -211,4 +211,16 @@ bool Video::HasBlinkingText() const {
   return false;
 }
 
+void Video::HashState(Checksum& hash) const {
+  hash.Add(memory_.Bytes());
+  hash.Add(static_cast<int>(mode_));
+  hash.Add(foreground_);
+  hash.Add(background_);
+  hash.Add(graphicsTextColor_);
+  hash.Add(colorSelect_);
+  hash.Add(keyLegend_);
+  hash.Add(row_);
+  hash.Add(column_);
+}
+
 }  // namespace estirpe::platform

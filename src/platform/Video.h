@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/Checksum.h"
 #include "platform/Memory.h"
 
 namespace estirpe::platform {
@@ -66,6 +67,8 @@ class Video {
   std::uint8_t AttributeAt(int row, int column) const;
   // Whether any cell of the text screen blinks; the picture then changes with the blink.
   bool HasBlinkingText() const;
+
+  void HashState(Checksum& hash) const;
 
  private:
   void Reset(VideoMode mode);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -203,6 +205,171 @@ TEST_F(ProgramRunTest, SoundLogAndWavRecordTheMenuTune) {
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   // 91 ticks of 16-bit mono at 44100 Hz: about 5 s.
   EXPECT_NEAR(static_cast<double>(wav.size() - 44) / 2 / 44100, 91 / 18.2065, 0.05);
+}
+
+// Recording and replay, through the command line.
+
+// A short game: into it from the menu, a walk, a swing of the club; the state dumped on the way.
+std::string PlayedScript(const std::string& dumps) {
+  return "wait 30\ndown 2\nwait 40\nup 2\nwait 5\nstate " + dumps + "1.json\ndown 25\nwait 12\n" +
+         "down 57\nwait 1\nup 57\nwait 20\nup 25\nstate " + dumps + "2.json\ndown 30\nwait 9\n" +
+         "up 30\nwait 30\nstate " + dumps + "3.json\n";
+}
+
+// The same script with its keys taken out: what a replay may look with.
+std::string LookingScript(const std::string& script) {
+  std::istringstream in(script);
+  std::string kept;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("down ", 0) != 0 && line.rfind("up ", 0) != 0) kept += line + "\n";
+  }
+  return kept;
+}
+
+struct RecordLine {
+  std::string text;
+  std::int64_t at = -1;  // -1 for the header
+};
+
+std::vector<RecordLine> RecordLines(const std::string& recording) {
+  std::vector<RecordLine> lines;
+  std::istringstream in(recording);
+  for (std::string line; std::getline(in, line);) {
+    RecordLine record{line};
+    if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])) != 0) {
+      const std::size_t plus = line.find('+');
+      record.at = std::stoll(line.substr(0, plus)) * 65536 + std::stoll(line.substr(plus + 1));
+    }
+    lines.push_back(record);
+  }
+  return lines;
+}
+
+std::string Joined(const std::vector<RecordLine>& lines) {
+  std::string text;
+  for (const RecordLine& line : lines) text += line.text + "\n";
+  return text;
+}
+
+TEST_F(ProgramRunTest, AScriptedGameRecordedAndReplayedGivesTheSameStatesAtTheSameTicks) {
+  const std::string script = PlayedScript(In("played"));
+  const Result played = RunScript(script, "--record " + In("game.rec"));
+  ASSERT_EQ(played.status, 0) << played.err;
+  const std::string recording = Slurp(work / "game.rec");
+  EXPECT_EQ(recording.rfind("estirpe-recording 1\nprogram ", 0), 0u) << recording;
+  EXPECT_NE(recording.find("\nseed 1\n"), std::string::npos);
+  EXPECT_NE(recording.find(" down 25\n"), std::string::npos);
+  EXPECT_NE(recording.find(" sum "), std::string::npos);
+
+  std::ofstream(work / "look.txt") << LookingScript(PlayedScript(In("replayed")));
+  const Result replayed = Run("--headless --replay " + In("game.rec") + " --script " +
+                              In("look.txt") + " --data " + data.Directory().string());
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(LastLine(replayed.out),
+            "replay matches at tick " + LastLine(played.out).substr(sizeof("script done at tick")));
+  for (const char* dump : {"1.json", "2.json", "3.json"}) {
+    const std::string was = Slurp(work / ("played" + std::string(dump)));
+    EXPECT_FALSE(was.empty()) << dump;
+    EXPECT_EQ(Slurp(work / ("replayed" + std::string(dump))), was) << dump;
+  }
+  // Without a script the replay runs on its own, to the same end.
+  EXPECT_EQ(
+      LastLine(Run("--headless --replay " + In("game.rec") + " --data " + data.Directory().string())
+                   .out),
+      LastLine(replayed.out));
+}
+
+TEST_F(ProgramRunTest, AnEventMovedByATickFailsTheReplayAtTheFirstChecksumAfterIt) {
+  ASSERT_EQ(RunScript(PlayedScript(In("d")), "--record " + In("game.rec")).status, 0);
+  std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
+  const auto moved = std::find_if(lines.begin(), lines.end(), [](const RecordLine& line) {
+    return line.text.find(" down 25") != std::string::npos;
+  });
+  ASSERT_NE(moved, lines.end());
+  RecordLine later = *moved;
+  later.at += 65536;
+  later.text = std::to_string(later.at / 65536) + later.text.substr(later.text.find('+'));
+  lines.erase(moved);
+  const auto after = std::find_if(lines.begin(), lines.end(),
+                                  [&](const RecordLine& line) { return line.at > later.at; });
+  const auto check = std::find_if(after, lines.end(), [](const RecordLine& line) {
+    return line.text.find(" sum ") != std::string::npos;
+  });
+  ASSERT_NE(check, lines.end());
+  const std::int64_t failsAt = check->at / 65536;
+  lines.insert(after, later);
+  std::ofstream(work / "moved.rec") << Joined(lines);
+
+  const Result result =
+      Run("--headless --replay " + In("moved.rec") + " --data " + data.Directory().string());
+  EXPECT_EQ(result.status, 5) << result.err;
+  EXPECT_NE(result.err.find("replay differs at tick " + std::to_string(failsAt) + ":"),
+            std::string::npos)
+      << result.err;
+}
+
+TEST_F(ProgramRunTest, RecordingsThatCannotBeReplayedHereAreRefusedBeforeAnythingRuns) {
+  ASSERT_EQ(RunScript(PlayedScript(In("d")), "--record " + In("game.rec")).status, 0);
+  const std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
+  const auto replay = [&](const std::string& text, const fs::path& dataDirectory) {
+    std::ofstream(work / "bad.rec") << text;
+    return Run("--headless --replay " + In("bad.rec") + " --data " + dataDirectory.string());
+  };
+  std::vector<RecordLine> damaged = lines;
+  damaged[12].text.replace(damaged[12].text.find(' '), 1, " jump ");
+  std::vector<RecordLine> otherVersion = lines;
+  otherVersion[0].text = "estirpe-recording 2";
+  DataFixture otherData(name + "other");
+  otherData.WriteFile("T1.CMP", DataFixture::Pack(DataFixture::Screen(0x33)));
+  struct Case {
+    const char* what;
+    std::string text;
+    const fs::path* data;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"other data", Joined(lines), &otherData.Directory(), "made with other data files"},
+      {"other version", Joined(otherVersion), &data.Directory(),
+       "version 2 of the recording format; this program reads version 1"},
+      {"damaged", Joined(damaged), &data.Directory(), "bad.rec line 13: "},
+      {"not one", "hello\n", &data.Directory(), "is not a recording"},
+  };
+  for (const Case& c : cases) {
+    const Result result = replay(c.text, *c.data);
+    EXPECT_EQ(result.status, 3) << c.what << ": " << result.err;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << c.what << ": " << result.err;
+    EXPECT_EQ(result.out, "") << c.what;
+  }
+  EXPECT_NE(replay(Joined(lines), otherData.Directory()).err.find("T1.CMP"), std::string::npos);
+
+  // A replay's script only looks.
+  std::ofstream(work / "keys.txt") << "wait 5\ndown 2\n";
+  const Result keys = Run("--headless --replay " + In("game.rec") + " --script " + In("keys.txt") +
+                          " --data " + data.Directory().string());
+  EXPECT_NE(keys.status, 0);
+  EXPECT_NE(keys.err.find("keys.txt line 2"), std::string::npos) << keys.err;
+}
+
+TEST_F(ProgramRunTest, ARecordingCutShortReplaysToItsEndAndSaysSo) {
+  ASSERT_EQ(RunScript(PlayedScript(In("d")), "--record " + In("game.rec")).status, 0);
+  std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
+  lines.resize(lines.size() * 2 / 3);
+  const std::int64_t lastAt = lines.back().at;
+  // Killed while writing a line: the part written is left out.
+  std::ofstream(work / "cut.rec") << Joined(lines) << "9999+0 dow";
+  const Result result =
+      Run("--headless --replay " + In("cut.rec") + " --data " + data.Directory().string());
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(LastLine(result.out), "replay matches up to tick " + std::to_string(lastAt / 65536) +
+                                      ", where the recording was cut");
+}
+
+TEST_F(ProgramRunTest, AWholeGameRecordedInTheWindowStillReplays) {
+  // Kept in the repository: any change to what the game does shows here first.
+  const Result result = Run("--headless --replay " + std::string(ESTIRPE_WINDOW_GAME) + " --data " +
+                            ESTIRPE_BUILT_DATA);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(LastLine(result.out).rfind("replay matches at tick ", 0), 0u) << result.out;
 }
 
 }  // namespace

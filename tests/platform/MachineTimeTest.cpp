@@ -21,10 +21,10 @@ TEST(Delay, WaitsForTheNearestWholeNumberOfTickChanges) {
     FakeHost host;
     Machine machine(host, {});
     // Half-way through a tick: the first change comes after half a tick.
-    host.SetNow(5 * host::kCyclesPerTick + host::kCyclesPerTick / 2);
+    host.RunTo(machine, 5 * host::kCyclesPerTick + host::kCyclesPerTick / 2);
     machine.Delay(c.seconds);
     EXPECT_EQ(machine.TickCount(), 5 + c.changes) << c.seconds << " s";
-    EXPECT_EQ(host.Now() % host::kCyclesPerTick, c.changes == 0 ? host::kCyclesPerTick / 2 : 0);
+    EXPECT_EQ(machine.Now() % host::kCyclesPerTick, c.changes == 0 ? host::kCyclesPerTick / 2 : 0);
   }
 }
 
@@ -43,22 +43,24 @@ TEST(Poll, SleepsAMillisecondWhileThingsHappenAndLongerOnceAllIsQuiet) {
   FakeHost host;
   Machine machine(host, {});
   machine.Poll();
-  EXPECT_EQ(host.Now(), Machine::kIdleCycles);
-  host.Key(host.Now(), 30, true);
-  machine.Poll();  // an event came in: no sleep
-  EXPECT_EQ(host.Now(), Machine::kIdleCycles);
-  const host::Cycles keyAt = host.Now();
-  while (host.Now() - keyAt < Machine::kQuietAfterCycles) machine.Poll();
-  const host::Cycles quietFrom = host.Now();
+  EXPECT_EQ(machine.Now(), Machine::kIdleCycles);
+  host.Key(machine.Now() + 10, 30, true);
+  machine.Poll();  // the key ends the sleep when it comes...
+  EXPECT_EQ(machine.Now(), Machine::kIdleCycles + 10);
+  machine.Poll();  // ...and is taken in at the next look, without a sleep
+  EXPECT_EQ(machine.Now(), Machine::kIdleCycles + 10);
+  const host::Cycles keyAt = machine.Now();
+  while (machine.Now() - keyAt < Machine::kQuietAfterCycles) machine.Poll();
+  const host::Cycles quietFrom = machine.Now();
   machine.Poll();
-  EXPECT_EQ(host.Now() - quietFrom, Machine::kQuietIdleCycles);
-  host.Key(host.Now() + 100, 30, false);  // a key ends the long sleep when it comes
+  EXPECT_EQ(machine.Now() - quietFrom, Machine::kQuietIdleCycles);
+  host.Key(machine.Now() + 100, 30, false);  // a key ends the long sleep when it comes
   machine.Poll();
-  EXPECT_EQ(host.Now() - quietFrom, Machine::kQuietIdleCycles + 100);
+  EXPECT_EQ(machine.Now() - quietFrom, Machine::kQuietIdleCycles + 100);
   machine.Poll();
-  const host::Cycles afterKey = host.Now();
+  const host::Cycles afterKey = machine.Now();
   machine.Poll();
-  EXPECT_EQ(host.Now() - afterKey, Machine::kIdleCycles);
+  EXPECT_EQ(machine.Now() - afterKey, Machine::kIdleCycles);
 }
 
 TEST(Present, OnlyWhenThePictureChangesOrTheBlinkTurns) {
@@ -70,18 +72,19 @@ TEST(Present, OnlyWhenThePictureChangesOrTheBlinkTurns) {
   machine.Video().Print("A");
   machine.Sync();
   EXPECT_EQ(host.presents, 2);
-  host.SetNow(host::kTimerHz / 2);  // past the first half of the blink cycle: nothing blinks
+  host.RunTo(machine,
+             host::kTimerHz / 2);  // past the first half of the blink cycle: nothing blinks
   machine.Sync();
   EXPECT_EQ(host.presents, 2);
   machine.Video().SetTextForeground(28);
   machine.Video().Print("?");
   machine.Sync();
-  host.SetNow(host::kTimerHz * 3 / 4);  // the next turn of the blink changes the picture
+  host.RunTo(machine, host::kTimerHz * 3 / 4);  // the next turn of the blink changes the picture
   machine.Sync();
   EXPECT_EQ(host.presents, 4);
   machine.Video().SetGraphicsMode();
   machine.Sync();
-  host.SetNow(host::kTimerHz * 3 / 2);  // the blink does not matter on the graphics screen
+  host.RunTo(machine, host::kTimerHz * 3 / 2);  // the blink does not matter on the graphics screen
   machine.Sync();
   EXPECT_EQ(host.presents, 5);
 }

@@ -46,9 +46,7 @@ class SdlHostTest : public testing::Test {
 };
 
 std::vector<Event> Drain(SdlHost& host) {
-  std::vector<Event> events;
-  while (auto event = host.PollEvent()) events.push_back(*event);
-  return events;
+  return host.TakeEvents(0);
 }
 
 void PushKey(SDL_Scancode code, bool down, Uint16 mod = KMOD_NONE, bool repeat = false) {
@@ -241,7 +239,12 @@ TEST_P(SdlHostScreen, AResizedWindowIsDrawnAnewAtItsSize) {
 INSTANTIATE_TEST_SUITE_P(Widths, SdlHostScreen,
                          testing::Combine(testing::Values(320, 640),
                                           testing::Values(RendererChoice::kSoftware,
-                                                          RendererChoice::kGpu)));
+                                                          RendererChoice::kGpu)),
+                         [](const auto& info) {
+                           return std::to_string(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) == RendererChoice::kGpu ? "OnTheGpu"
+                                                                                   : "InSoftware");
+                         });
 
 TEST_F(SdlHostTest, OnlyARealGpuDrawsUnlessAsked) {
   // This machine's GL, if any, is a rasterizer in software.
@@ -304,51 +307,60 @@ TEST_F(SdlHostTest, RejectsAFrameWhosePixelsDoNotMatchItsSize) {
   EXPECT_THROW(host.Present(Frame{}), std::invalid_argument);
 }
 
-TEST_F(SdlHostTest, ClockRunsAndWaitsEndOnTime) {
+TEST_F(SdlHostTest, WaitsEndWhenRealTimeReachesTheEmulatedDeadline) {
   SdlHost host(Quiet(1));
-  const Cycles start = host.Now();
-  EXPECT_LT(start, 2000 * kMs);  // counted from construction
-  for (const Cycles wait : {Cycles{0}, kMs / 2, kMs, 3 * kMs, 25 * kMs}) {
-    const Cycles deadline = host.Now() + wait;
-    host.WaitUntil(deadline);
-    const Cycles woke = host.Now();
-    EXPECT_GE(woke, deadline) << wait;
-    EXPECT_LT(woke - deadline, 5 * kMs) << wait;
+  Cycles now = host.PacedNow();
+  EXPECT_LT(now, 2000 * kMs);  // counted from construction
+  for (const Cycles wait : {Cycles{1}, kMs / 2, kMs, 3 * kMs, 25 * kMs}) {
+    const Cycles deadline = now + wait;
+    now = host.Wait(now, deadline);
+    EXPECT_EQ(now, deadline) << wait;
+    const Cycles real = host.PacedNow();
+    EXPECT_GE(real, deadline) << wait;
+    EXPECT_LT(real - deadline, 5 * kMs) << wait;
   }
-  // A deadline already past returns at once.
-  const Cycles before = host.Now();
-  host.WaitUntil(before - 100 * kMs);
-  EXPECT_LT(host.Now() - before, 2 * kMs);
 }
 
-TEST_F(SdlHostTest, KeyArrivingCutsTheWaitShort) {
+TEST_F(SdlHostTest, EmulatedTimeDoesNotRushToMakeUpAStall) {
+  SdlHost host(Quiet(1));
+  Cycles now = host.Wait(0, host.PacedNow() + kMs);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the program stalls
+  // The lag beyond a tick is dropped: the next waits keep their length in real time.
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 4; ++i) now = host.Wait(now, now + kCyclesPerTick);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double tickMs = 1000.0 * kCyclesPerTick / kTimerHz;
+  EXPECT_GT(ms, 3 * tickMs - 2);
+  EXPECT_LT(ms, 4 * tickMs + 10);
+}
+
+TEST_F(SdlHostTest, KeyArrivingEndsTheWaitAtTheNextSpeakerStep) {
   SdlHost host(Quiet(1));
   Drain(host);
   std::thread typist([] {
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     PushKey(SDL_SCANCODE_A, true);
   });
-  const Cycles start = host.Now();
-  host.WaitUntil(start + 2000 * kMs);
-  const Cycles waited = host.Now() - start;
+  const Cycles start = host.PacedNow();
+  const Cycles stop = host.Wait(start, start + 2000 * kMs);
+  const Cycles arrived = host.PacedNow();
   typist.join();
-  EXPECT_GE(waited, 20 * kMs);
-  EXPECT_LT(waited, 500 * kMs);
-  const auto events = Drain(host);
+  EXPECT_GE(stop - start, 20 * kMs);
+  EXPECT_LT(stop - start, 500 * kMs);
+  EXPECT_EQ(stop % kCyclesPerStep, 0);
+  EXPECT_LE(arrived - stop, 2 * kMs);  // paced to the stamp, not far behind it
+  const auto events = host.TakeEvents(stop);
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(std::get<KeyEvent>(events[0]).scanCode, 30);
   EXPECT_TRUE(std::get<KeyEvent>(events[0]).down);
 
-  // A key the host has already taken in but nobody has polled does not cut the next wait
-  // short, or a caller that waits without polling would spin.
+  // A key that came in while the program was busy ends its next wait at the next step.
   PushKey(SDL_SCANCODE_B, true);
-  const Cycles early = host.Now();
-  host.WaitUntil(early + 500 * kMs);
-  EXPECT_LT(host.Now() - early, 100 * kMs);
-  const Cycles again = host.Now();
-  host.WaitUntil(again + 20 * kMs);
-  EXPECT_GE(host.Now() - again, 20 * kMs);
-  EXPECT_EQ(Drain(host).size(), 1u);
+  const Cycles next = host.Wait(stop, stop + 500 * kMs);
+  EXPECT_GT(next, stop);
+  EXPECT_LE(next - stop, kCyclesPerStep + 3 * kMs);
+  EXPECT_EQ(host.TakeEvents(next).size(), 1u);
 }
 
 TEST_F(SdlHostTest, DeliversKeysByPositionAndTextAsTyped) {
@@ -390,14 +402,15 @@ TEST_F(SdlHostTest, AltEnterTogglesFullscreenAndIsSwallowed) {
   EXPECT_FALSE(std::get<KeyEvent>(events[1]).down);
 }
 
-TEST_F(SdlHostTest, ClosingTheWindowEndsPollsAndWaits) {
+TEST_F(SdlHostTest, ClosingTheWindowEndsTheNextWait) {
   SdlHost host(Quiet(1));
   SDL_Event quit{};
   quit.type = SDL_QUIT;
   SDL_PushEvent(&quit);
-  EXPECT_THROW(host.PollEvent(), WindowClosed);
-  SDL_PushEvent(&quit);
-  EXPECT_THROW(host.WaitUntil(host.Now() + 1000 * kMs), WindowClosed);
+  // Taking input notes it; the wait that follows ends the program, so that a recording
+  // knows the moment.
+  EXPECT_NO_THROW(host.TakeEvents(0));
+  EXPECT_THROW(host.Wait(0, 1000 * kMs), WindowClosed);
 }
 
 TEST_F(SdlHostTest, WithoutAnAudioDeviceRunsSilentAndSaysSoOnce) {
@@ -412,7 +425,7 @@ TEST_F(SdlHostTest, WithoutAnAudioDeviceRunsSilentAndSaysSoOnce) {
     EXPECT_FALSE(host.HasAudio());
     host.Sound({0, 264.0, 10, 0});
     host.Present(Stripes(320, 200));
-    host.WaitUntil(host.Now() + 5 * kMs);
+    host.Wait(host.PacedNow(), host.PacedNow() + 5 * kMs);
   }
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.rfind("estirpe: no audio device (", 0), 0u) << said;
@@ -440,10 +453,10 @@ TEST_F(SdlHostTest, PlaysQueuedNotesOnTheDevice) {
   {
     SdlHost host(options);
     ASSERT_TRUE(host.HasAudio());
-    host.WaitUntil(host.Now() + 100 * kMs);
-    const std::int64_t step = host.Now() / kCyclesPerStep + 2;
+    const Cycles now = host.Wait(host.PacedNow(), host.PacedNow() + 100 * kMs);
+    const std::int64_t step = now / kCyclesPerStep + 2;
     host.Sound({step, 264.0, 58, 0});  // about 100 ms
-    host.WaitUntil(host.Now() + 350 * kMs);
+    host.Wait(now, now + 350 * kMs);
   }
   std::ifstream in(file, std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});

@@ -1,5 +1,6 @@
 #include "soak/Soak.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -43,8 +44,10 @@ class SoakHost : public host::Host {
   // The keyboard whose handler tells when the game waits for a typed key.
   void Watch(const platform::Keyboard& keyboard) { keyboard_ = &keyboard; }
 
-  host::Cycles Now() override { return now_; }
-  std::optional<host::Event> PollEvent() override {
+  // Where the machine's clock stood when it last waited or took input.
+  host::Cycles Now() const { return now_; }
+  std::vector<host::Event> TakeEvents(host::Cycles now) override {
+    now_ = now;
     if (typeKey_ && keyboard_->Vector() == platform::kBiosKeyboardHandler) {
       // After the buffer's old keys have been read away, as a player would type.
       const host::Cycles at = now_ + kTick + typeDelay_;
@@ -54,15 +57,18 @@ class SoakHost : public host::Host {
       typeKey_.reset();
       ++typed;
     }
-    if (events_.empty() || events_.begin()->first > now_) return std::nullopt;
-    host::Event event = std::move(events_.begin()->second);
-    events_.erase(events_.begin());
-    return event;
+    std::vector<host::Event> due;
+    while (!events_.empty() && events_.begin()->first <= now_) {
+      due.push_back(std::move(events_.begin()->second));
+      events_.erase(events_.begin());
+    }
+    return due;
   }
-  void WaitUntil(host::Cycles deadline) override {
-    if (!events_.empty()) deadline = std::min(deadline, events_.begin()->first);
-    now_ = std::max(now_, deadline);
+  host::Cycles Wait(host::Cycles now, host::Cycles deadline) override {
+    if (!events_.empty()) deadline = std::clamp(events_.begin()->first, now + 1, deadline);
+    now_ = deadline;
     if (now_ > stallAt_) throw Stalled{};
+    return now_;
   }
   void Present(const host::Frame&) override {}
   bool ShowsFrames() const override { return drawing_; }

@@ -9,7 +9,7 @@ struct ProgramRun : MachineRun {
   ProgramRun(const std::filesystem::path& data, const std::string& script, std::uint64_t seed = 1)
       : MachineRun(data, script, seed) {
     quit = Run([](shell::Program& program) { shell::Run(program); });
-    tick = host->Now() / host::kCyclesPerTick;
+    tick = machine->TickCount();
   }
 
   bool quit = false;

@@ -14,9 +14,8 @@ namespace {
 // picture or sound from it.
 class SilentHost : public host::Host {
  public:
-  host::Cycles Now() override { return 0; }
-  std::optional<host::Event> PollEvent() override { return std::nullopt; }
-  void WaitUntil(host::Cycles /*deadline*/) override {}
+  host::Cycles Wait(host::Cycles /*now*/, host::Cycles deadline) override { return deadline; }
+  std::vector<host::Event> TakeEvents(host::Cycles /*now*/) override { return {}; }
   void Present(const host::Frame& /*frame*/) override {}
   void Sound(const host::SpeakerEntry& /*entry*/) override {}
 };

@@ -3,29 +3,25 @@
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include "host/headless/PngWriter.h"
 
 namespace estirpe::host::headless {
 
-HeadlessHost::HeadlessHost(std::vector<ScriptAction> script, SoundSink sound)
-    : script_(std::move(script)), sound_(std::move(sound)) {}
+HeadlessHost::HeadlessHost(std::vector<ScriptAction> script, SoundSink sound, bool endWithScript)
+    : script_(std::move(script)), endWithScript_(endWithScript), sound_(std::move(sound)) {}
 
-std::optional<Event> HeadlessHost::PollEvent() {
+std::vector<Event> HeadlessHost::TakeEvents(Cycles now) {
+  now_ = now;
   RunDueActions();
-  if (events_.empty()) return std::nullopt;
-  Event event = std::move(events_.front());
-  events_.pop_front();
-  return event;
+  return std::exchange(events_, {});
 }
 
-void HeadlessHost::WaitUntil(Cycles deadline) {
-  RunDueActions();
-  if (!events_.empty()) return;
-  if (next_ >= script_.size() && now_ >= due_) throw ScriptFinished{};
-  // Time moves on to the deadline, but never past the next action of the script.
-  const Cycles limit = due_ > now_ ? std::min(deadline, due_) : deadline;
-  now_ = std::max(now_, limit);
+Cycles HeadlessHost::Wait(Cycles now, Cycles deadline) {
+  now_ = now;
+  if (endWithScript_ && next_ >= script_.size() && now_ >= due_) throw ScriptFinished{};
+  return due_ > now_ ? std::min(deadline, due_) : deadline;
 }
 
 void HeadlessHost::RunDueActions() {

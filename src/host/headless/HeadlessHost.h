@@ -1,8 +1,7 @@
 #pragma once
-// The host for tests and scripted runs: a virtual clock that moves only when the program
-// waits or polls, and a script that presses keys and writes pictures, text and state.
+// The host for tests and scripted runs: the emulated clock runs as fast as the program lets it,
+// never sleeping, and a script presses keys and writes pictures, text and state at its moments.
 
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -19,13 +18,16 @@ class HeadlessHost : public Host {
  public:
   using SoundSink = std::function<void(const SpeakerEntry&)>;
 
-  explicit HeadlessHost(std::vector<ScriptAction> script, SoundSink sound = {});
+  // `endWithScript`: the run ends (ScriptFinished) once the script has run out; otherwise
+  // time goes on without it, for a replay that the script only looks at.
+  explicit HeadlessHost(std::vector<ScriptAction> script, SoundSink sound = {},
+                        bool endWithScript = true);
 
   void SetInspector(Inspector* inspector) { inspector_ = inspector; }
 
-  Cycles Now() override { return now_; }
-  std::optional<Event> PollEvent() override;
-  void WaitUntil(Cycles deadline) override;
+  // Time moves on to the deadline, but never past the script's next action.
+  Cycles Wait(Cycles now, Cycles deadline) override;
+  std::vector<Event> TakeEvents(Cycles now) override;
   void Present(const Frame&) override {}
   // Pictures are taken by the script's shots, from the machine itself.
   bool ShowsFrames() const override { return false; }
@@ -38,10 +40,11 @@ class HeadlessHost : public Host {
   void Perform(const ScriptAction& action);
 
   std::vector<ScriptAction> script_;
+  bool endWithScript_;
   std::size_t next_ = 0;
   Cycles due_ = 0;  // when the next action may run
   Cycles now_ = 0;
-  std::deque<Event> events_;
+  std::vector<Event> events_;
   Inspector* inspector_ = nullptr;
   SoundSink sound_;
 };

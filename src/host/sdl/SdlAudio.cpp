@@ -1,5 +1,6 @@
 #include "host/sdl/SdlAudio.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include <SDL.h>
@@ -40,7 +41,7 @@ class QuietStderr {
 
 }  // namespace
 
-SdlAudio::SdlAudio(const SteadyClock& clock) : clock_(clock) {
+SdlAudio::SdlAudio(const realtime::Pacer& pacer) : pacer_(pacer) {
   {
     const QuietStderr quiet;
     Open();
@@ -93,7 +94,11 @@ void SDLCALL SdlAudio::Callback(void* self, Uint8* stream, int bytes) {
 }
 
 void SdlAudio::Fill(std::span<float> out) {
-  const std::int64_t now = clock_.Now() * rate_ / kTimerHz;
+  if (pacer_.Frozen()) {
+    std::fill(out.begin(), out.end(), 0.0F);
+    return;
+  }
+  const std::int64_t now = pacer_.EmulatedNow() * rate_ / kTimerHz;
   const std::lock_guard lock(mutex_);
   synth_->Render(timeline_->Next(now, static_cast<std::int64_t>(out.size())), out);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Plays speaker entries on the sound card. The device's callback renders the stream a fixed
-// latency behind the host clock (see StreamTimeline), so what the queue says is sounding now
-// is heard a moment later, and the device's own clock never drives the program.
+// latency behind the emulated moment that real time has reached (see StreamTimeline), so what
+// the queue says is sounding now is heard a moment later, and the device's own clock never
+// drives the program. While the PC is frozen the speaker is silent.
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +13,7 @@
 
 #include "host/Host.h"
 #include "host/audio/SpeakerSynth.h"
-#include "host/sdl/SteadyClock.h"
+#include "host/realtime/Pacer.h"
 #include "host/sdl/StreamTimeline.h"
 
 namespace estirpe::host::sdl {
@@ -24,7 +25,7 @@ class SdlAudio {
 
   // Opens the default output device. If there is none the sound is dropped, and one line on
   // stderr says so.
-  explicit SdlAudio(const SteadyClock& clock);
+  explicit SdlAudio(const realtime::Pacer& pacer);
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -37,7 +38,7 @@ class SdlAudio {
   static void SDLCALL Callback(void* self, Uint8* stream, int bytes);
   void Fill(std::span<float> out);
 
-  const SteadyClock& clock_;
+  const realtime::Pacer& pacer_;
   bool subsystem_ = false;
   SDL_AudioDeviceID device_ = 0;
   int rate_ = kRate;

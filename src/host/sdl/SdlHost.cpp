@@ -3,23 +3,24 @@
 #include <algorithm>
 #include <chrono>
 #include <deque>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "host/audio/SoundRecorder.h"
+#include "host/realtime/Pacer.h"
 #include "host/sdl/Presenter.h"
 #include "host/sdl/ScreenLayout.h"
 #include "host/sdl/SdlAudio.h"
 #include "host/sdl/SdlHandles.h"
 #include "host/sdl/SdlKeymap.h"
-#include "host/sdl/SteadyClock.h"
 
 namespace estirpe::host::sdl {
 
 namespace {
-
-constexpr Cycles kCyclesPerMs = kTimerHz / 1000;
 
 std::runtime_error SdlFailure(const std::string& what) {
   return std::runtime_error("cannot " + what + ": " + SDL_GetError());
@@ -49,13 +50,14 @@ struct SdlHost::Impl {
   void Draw();
 
   SdlSubsystem video;
-  SteadyClock clock;
+  realtime::Pacer pacer;
   audio::SoundRecorder* recorder;
   WindowPtr window;
   std::unique_ptr<Presenter> presenter;
   std::deque<Event> pending;
   bool swallowEnterUp = false;
   bool redraw = false;
+  bool closed = false;
   std::unique_ptr<SdlAudio> sound;
 };
 
@@ -76,7 +78,7 @@ SdlHost::Impl::Impl(const SdlOptions& options)
   if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 
   SDL_StartTextInput();
-  if (!options.mute) sound = std::make_unique<SdlAudio>(clock);
+  if (!options.mute) sound = std::make_unique<SdlAudio>(pacer);
   Draw();
 }
 
@@ -89,11 +91,13 @@ void SdlHost::Impl::Pump() {
 void SdlHost::Impl::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      throw WindowClosed{};
+      closed = true;
+      break;
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-          throw WindowClosed{};
+          closed = true;
+          break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESTORED:
@@ -155,38 +159,39 @@ SdlHost::SdlHost(const SdlOptions& options) : impl_(std::make_unique<Impl>(optio
 
 SdlHost::~SdlHost() = default;
 
-Cycles SdlHost::Now() {
-  return impl_->clock.Now();
-}
-
-std::optional<Event> SdlHost::PollEvent() {
-  impl_->Pump();
-  if (impl_->pending.empty()) return std::nullopt;
-  Event event = std::move(impl_->pending.front());
-  impl_->pending.pop_front();
-  return event;
-}
-
-void SdlHost::WaitUntil(Cycles deadline) {
+Cycles SdlHost::Wait(Cycles now, Cycles deadline) {
   Impl& impl = *impl_;
-  // Only what arrives during this wait cuts it short; keys already waiting are PollEvent's.
-  const std::size_t waiting = impl.pending.size();
+  impl.pacer.CatchUp(now);
   for (;;) {
-    const Cycles left = deadline - impl.clock.Now();
-    if (left <= 0) return;
+    impl.Pump();
+    // The window closes from a wait only, so a recording knows the moment for sure. It is
+    // said once, as the window system says it once.
+    if (std::exchange(impl.closed, false)) throw WindowClosed{};
+    if (!impl.pending.empty()) {
+      const Cycles stop = impl.pacer.StampArrival(now, deadline);
+      std::this_thread::sleep_until(impl.pacer.RealTimeOf(stop));
+      return stop;
+    }
+    const auto left = impl.pacer.RealTimeOf(deadline) - realtime::Pacer::Clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
     // SDL's timeout has a millisecond's grain and may overshoot by one, so the last bit is
     // slept on the steady clock, which wakes much closer to the deadline. A key pressed then
-    // waits for the next poll, at most 2 ms away.
-    const Cycles ms = left / kCyclesPerMs;
+    // is taken in at the deadline, at most 2 ms away.
     if (ms < 2) {
-      std::this_thread::sleep_until(impl.clock.TimeOf(deadline));
-      return;
+      std::this_thread::sleep_until(impl.pacer.RealTimeOf(deadline));
+      return deadline;
     }
-    if (SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<Cycles>(ms - 1, 1000))) != 0) {
-      impl.Pump();
-      if (impl.pending.size() != waiting) return;
-    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::int64_t>(ms - 1, 1000)));
   }
+}
+
+std::vector<Event> SdlHost::TakeEvents(Cycles /*now*/) {
+  Impl& impl = *impl_;
+  impl.Pump();
+  std::vector<Event> events(std::make_move_iterator(impl.pending.begin()),
+                            std::make_move_iterator(impl.pending.end()));
+  impl.pending.clear();
+  return events;
 }
 
 void SdlHost::Present(const Frame& frame) {
@@ -214,6 +219,10 @@ bool SdlHost::DrawsOnGpu() const {
 
 bool SdlHost::HasAudio() const {
   return impl_->sound && impl_->sound->IsOpen();
+}
+
+Cycles SdlHost::PacedNow() const {
+  return impl_->pacer.EmulatedNow();
 }
 
 }  // namespace estirpe::host::sdl

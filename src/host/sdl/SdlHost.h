@@ -36,11 +36,10 @@ class SdlHost final : public Host {
   explicit SdlHost(const SdlOptions& options = {});
   ~SdlHost() override;
 
-  Cycles Now() override;
-  // Throws WindowClosed once the window has been closed.
-  std::optional<Event> PollEvent() override;
-  // Returns early when a key or text arrives. Throws WindowClosed like PollEvent.
-  void WaitUntil(Cycles deadline) override;
+  // Sleeps until real time reaches the emulated deadline; a key or text arriving ends the wait
+  // at the next speaker step. Throws WindowClosed once the window has been closed.
+  Cycles Wait(Cycles now, Cycles deadline) override;
+  std::vector<Event> TakeEvents(Cycles now) override;
   // Throws std::invalid_argument if the pixels do not match the size.
   void Present(const Frame& frame) override;
   void Sound(const SpeakerEntry& entry) override;
@@ -50,6 +49,8 @@ class SdlHost final : public Host {
   bool HasAudio() const;
   // Whether the picture is drawn by an SDL renderer on the GPU, not on the processor.
   bool DrawsOnGpu() const;
+  // The emulated moment that real time has reached, for measuring how closely waits keep time.
+  Cycles PacedNow() const;
 
  private:
   struct Impl;

@@ -1,0 +1,24 @@
+#pragma once
+// What ties a recording to this program: its header, made from the data files in use, and the
+// checks that refuse a recording made with other data files before anything runs.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "host/record/Recording.h"
+#include "platform/DataFiles.h"
+
+namespace estirpe::app {
+
+// The header of a new recording of a run with `seed` on these data files. Throws PlatformError
+// when a data file cannot be read, as loading it would.
+host::record::Header RecordingHeader(const platform::DataFiles& files, std::uint64_t seed);
+
+// Reads the recording to replay and checks it against the data files in use. Throws
+// host::record::RecordingError naming the file for one that cannot be read, is damaged, or was
+// made with other data files.
+host::record::Recording ReadReplay(const std::filesystem::path& file,
+                                   const platform::DataFiles& files);
+
+}  // namespace estirpe::app

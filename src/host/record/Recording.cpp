@@ -1,0 +1,328 @@
+#include "host/record/Recording.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+#include <string_view>
+#include <variant>
+
+namespace estirpe::host::record {
+
+namespace {
+
+constexpr std::string_view kMagic = "estirpe-recording";
+// No line the writer makes comes near this; a longer one is damage, not a record.
+constexpr std::size_t kMaxLine = 4096;
+constexpr std::size_t kMaxDataFiles = 16;
+// Far beyond any run (about 1900 years of ticks), and safe from overflow when multiplied out.
+constexpr std::uint64_t kMaxTick = std::uint64_t{1} << 40;
+
+std::string Hex(std::uint64_t value) {
+  std::array<char, 17> text{};
+  std::snprintf(text.data(), text.size(), "%016llx", static_cast<unsigned long long>(value));
+  return text.data();
+}
+
+// `ascii`: every byte outside printable ASCII escaped, for messages; otherwise UTF-8 stays.
+std::string Quote(std::string_view text, bool ascii = false) {
+  std::string quoted = "\"";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte < 0x20 || byte == 0x7F || (ascii && byte > 0x7F)) {
+      std::array<char, 5> escaped{};
+      std::snprintf(escaped.data(), escaped.size(), "\\x%02x", byte);
+      quoted += escaped.data();
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + '"';
+}
+
+// Reads one line of at most kMaxLine characters. Returns nullopt at the end of the input, and
+// also for a last line without its line end, which a writer that was killed may leave.
+std::optional<std::string> ReadLine(std::istream& input, const std::string& where) {
+  std::string line;
+  for (;;) {
+    const int c = input.get();
+    if (c == std::char_traits<char>::eof()) return std::nullopt;
+    if (c == '\n') break;
+    if (line.size() == kMaxLine) throw RecordingError(where + ": the line is too long");
+    line += static_cast<char>(c);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+// The words of a line, split at single blanks; a quoted text is one word, still quoted.
+class Words {
+ public:
+  Words(std::string_view line, std::string where) : rest_(line), where_(std::move(where)) {}
+
+  std::string_view Next(const char* what) {
+    if (rest_.empty()) Fail(std::string("expected ") + what);
+    std::size_t end = 0;
+    if (rest_.front() == '"') {
+      for (end = 1; end < rest_.size() && rest_[end] != '"'; ++end) {
+        if (rest_[end] == '\\') ++end;
+      }
+      if (end >= rest_.size()) Fail("the text has no closing quote");
+      ++end;
+    } else {
+      end = rest_.find(' ');
+      if (end == std::string_view::npos) end = rest_.size();
+    }
+    const std::string_view word = rest_.substr(0, end);
+    rest_.remove_prefix(end);
+    if (!rest_.empty()) {
+      if (rest_.front() != ' ' || rest_.size() == 1) Fail("stray characters");
+      rest_.remove_prefix(1);
+    }
+    if (word.empty()) Fail(std::string("expected ") + what);
+    return word;
+  }
+
+  void End() {
+    if (!rest_.empty()) Fail("more than the record holds");
+  }
+
+  std::uint64_t Number(const char* what, std::uint64_t max) {
+    const std::string_view word = Next(what);
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size() || value > max) {
+      Fail(std::string("not a valid ") + what + ": " + Printable(word));
+    }
+    return value;
+  }
+
+  std::uint64_t Sum() {
+    const std::string_view word = Next("checksum");
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value, 16);
+    if (word.size() != 16 || error != std::errc() || end != word.data() + word.size()) {
+      Fail("not a checksum: " + Printable(word));
+    }
+    return value;
+  }
+
+  Cycles Moment() {
+    const std::string_view word = Next("moment");
+    const std::size_t plus = word.find('+');
+    if (plus == std::string_view::npos) Fail("not a moment: " + Printable(word));
+    const auto part = [&](std::string_view digits, std::uint64_t max) {
+      std::uint64_t value = 0;
+      const auto [end, error] =
+          std::from_chars(digits.data(), digits.data() + digits.size(), value);
+      if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() ||
+          value > max) {
+        Fail("not a moment: " + Printable(word));
+      }
+      return value;
+    };
+    const std::uint64_t tick = part(word.substr(0, plus), kMaxTick);
+    const std::uint64_t cycles = part(word.substr(plus + 1), kCyclesPerTick - 1);
+    return static_cast<Cycles>(tick * kCyclesPerTick + cycles);
+  }
+
+  std::string Text() {
+    const std::string_view word = Next("text");
+    if (word.size() < 2 || word.front() != '"') Fail("the text is not quoted");
+    std::string text;
+    for (std::size_t i = 1; i + 1 < word.size(); ++i) {
+      if (word[i] != '\\') {
+        text += word[i];
+        continue;
+      }
+      ++i;
+      if (word[i] == '"' || word[i] == '\\') {
+        text += word[i];
+      } else if (word[i] == 'x' && i + 3 < word.size()) {
+        unsigned value = 0;
+        const auto [end, error] = std::from_chars(&word[i + 1], &word[i + 3], value, 16);
+        if (error != std::errc() || end != &word[i + 3]) Fail("a bad escape in the text");
+        text += static_cast<char>(value);
+        i += 2;
+      } else {
+        Fail("a bad escape in the text");
+      }
+    }
+    return text;
+  }
+
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw RecordingError(where_ + ": " + what);
+  }
+
+  // A word as it may be shown in a message: what is not plain ASCII is escaped.
+  static std::string Printable(std::string_view word) {
+    const std::string quoted = Quote(word.substr(0, 40), true);
+    return quoted.substr(1, quoted.size() - 2);
+  }
+
+ private:
+  std::string_view rest_;
+  std::string where_;
+};
+
+Record ReadRecord(Words& words) {
+  Record record;
+  record.at = words.Moment();
+  const std::string_view kind = words.Next("record");
+  if (kind == "down" || kind == "up") {
+    record.event =
+        KeyEvent{static_cast<std::uint8_t>(words.Number("scan code", 127)), kind == "down"};
+    if (std::get<KeyEvent>(record.event).scanCode == 0) words.Fail("not a valid scan code: 0");
+  } else if (kind == "text") {
+    record.event = TextEvent{words.Text()};
+  } else if (kind == "stop") {
+    record.kind = Record::Kind::kStop;
+  } else if (kind == "sum") {
+    record.kind = Record::Kind::kChecksum;
+    record.sum = words.Sum();
+  } else if (kind == "end") {
+    record.kind = Record::Kind::kEnd;
+    const std::string_view how = words.Next("ending");
+    if (how == EndingName(Ending::kQuit)) {
+      record.ending = Ending::kQuit;
+    } else if (how == EndingName(Ending::kClosed)) {
+      record.ending = Ending::kClosed;
+    } else if (how == EndingName(Ending::kScriptDone)) {
+      record.ending = Ending::kScriptDone;
+    } else {
+      words.Fail("not an ending: " + Words::Printable(how));
+    }
+    record.sum = words.Sum();
+  } else {
+    words.Fail("not a record: " + Words::Printable(kind));
+  }
+  words.End();
+  return record;
+}
+
+}  // namespace
+
+std::string FormatMoment(Cycles at) {
+  return std::to_string(at / kCyclesPerTick) + "+" + std::to_string(at % kCyclesPerTick);
+}
+
+const char* EndingName(Ending ending) {
+  switch (ending) {
+    case Ending::kQuit:
+      return "quit";
+    case Ending::kClosed:
+      return "closed";
+    case Ending::kScriptDone:
+      return "stopped";
+  }
+  return "?";
+}
+
+Recording ReadRecording(std::istream& input, const std::string& name) {
+  Recording recording;
+  int number = 0;
+  const auto where = [&] { return name + " line " + std::to_string(number); };
+  const auto next = [&]() -> std::optional<std::string> {
+    ++number;
+    return ReadLine(input, where());
+  };
+
+  const std::optional<std::string> first = next();
+  {
+    const std::string text = first.value_or("");
+    Words words(text, where());
+    if (!first || text.rfind(kMagic, 0) != 0 || words.Next("format") != kMagic) {
+      throw RecordingError(name + " is not a recording of this program");
+    }
+    const std::uint64_t version = words.Number("format version", 1'000'000);
+    if (version != kFormatVersion) {
+      throw RecordingError(name + " is in version " + std::to_string(version) +
+                           " of the recording format; this program reads version " +
+                           std::to_string(kFormatVersion));
+    }
+    words.End();
+  }
+
+  bool haveProgram = false;
+  bool haveSeed = false;
+  std::optional<std::string> line;
+  while ((line = next())) {
+    Words words(*line, where());
+    if (haveProgram && haveSeed && !recording.header.dataFiles.empty() && !line->empty() &&
+        line->front() >= '0' && line->front() <= '9') {
+      Record record = ReadRecord(words);
+      record.line = number;
+      if (recording.Complete()) words.Fail("a record after the end");
+      if (!recording.records.empty() && record.at < recording.records.back().at) {
+        words.Fail("a moment earlier than the one before");
+      }
+      recording.records.push_back(std::move(record));
+      continue;
+    }
+    const std::string_view field = words.Next("header field");
+    if (field == "program" && !haveProgram) {
+      recording.header.programVersion = std::string(words.Next("version"));
+      haveProgram = true;
+    } else if (field == "data" && !haveSeed && recording.header.dataFiles.size() < kMaxDataFiles) {
+      DataFileSum file{std::string(words.Next("file name")), 0};
+      file.sum = words.Sum();
+      recording.header.dataFiles.push_back(std::move(file));
+    } else if (field == "seed" && !haveSeed && haveProgram && !recording.header.dataFiles.empty()) {
+      recording.header.seed = words.Number("seed", UINT64_MAX);
+      haveSeed = true;
+    } else {
+      words.Fail("not expected here: " + Words::Printable(field));
+    }
+    words.End();
+  }
+  if (input.bad()) throw RecordingError("cannot read " + name);
+  if (!haveSeed) {
+    throw RecordingError(name + " ends in its header (line " + std::to_string(number) + ")");
+  }
+  return recording;
+}
+
+void RecordingWriter::WriteHeader(const Header& header) {
+  out_ << kMagic << ' ' << kFormatVersion << '\n' << "program " << header.programVersion << '\n';
+  for (const DataFileSum& file : header.dataFiles) {
+    out_ << "data " << file.name << ' ' << Hex(file.sum) << '\n';
+  }
+  out_ << "seed " << header.seed << '\n';
+  Flush();
+}
+
+void RecordingWriter::WriteEvent(Cycles at, const Event& event) {
+  out_ << FormatMoment(at);
+  if (const auto* key = std::get_if<KeyEvent>(&event)) {
+    out_ << (key->down ? " down " : " up ") << static_cast<int>(key->scanCode) << '\n';
+  } else {
+    out_ << " text " << Quote(std::get<TextEvent>(event).utf8) << '\n';
+  }
+  if (!out_) Flush();
+}
+
+void RecordingWriter::WriteStop(Cycles at) {
+  out_ << FormatMoment(at) << " stop\n";
+  if (!out_) Flush();
+}
+
+void RecordingWriter::WriteChecksum(Cycles at, std::uint64_t sum) {
+  out_ << FormatMoment(at) << " sum " << Hex(sum) << '\n';
+  Flush();
+}
+
+void RecordingWriter::WriteEnd(Cycles at, Ending ending, std::uint64_t sum) {
+  out_ << FormatMoment(at) << " end " << EndingName(ending) << ' ' << Hex(sum) << '\n';
+  Flush();
+}
+
+void RecordingWriter::Flush() {
+  out_.flush();
+  if (!out_) throw std::runtime_error("cannot write the recording " + name_);
+}
+
+}  // namespace estirpe::host::record

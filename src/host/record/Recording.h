@@ -1,0 +1,97 @@
+#pragma once
+// A recording of a run: text, one record a line, readable by a person and carried by a bug
+// report. A header names the format, the program's version, the data files' checksums and the
+// seed; then come the input events at the emulated moments the PC took them in, a checksum of
+// the PC's whole state every 18 ticks, and how the run ended. A wait that the host ended early
+// for no input (a headless script's own moments) is a stop: the replay ends it there too, so
+// that the program looks at its keys at the same moments.
+//
+//   estirpe-recording 1
+//   program 0.1.0
+//   data T1.CMP 0123456789abcdef
+//   seed 1
+//   342+4096 down 30            tick 342 and 4096 cycles (65536 cycles a tick)
+//   342+4096 text "a"
+//   350+0 stop
+//   360+0 sum 89abcdef01234567
+//   1200+512 end quit 0123456789abcdef
+
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/Host.h"
+
+namespace estirpe::host::record {
+
+inline constexpr int kFormatVersion = 1;
+// How often the state's checksum is written.
+inline constexpr Cycles kChecksumPeriod = 18 * kCyclesPerTick;
+
+struct DataFileSum {
+  std::string name;
+  std::uint64_t sum = 0;
+};
+
+struct Header {
+  std::string programVersion;
+  std::vector<DataFileSum> dataFiles;
+  std::uint64_t seed = 0;
+};
+
+// How a run ended: the program quit by itself, the window was closed, the script ran out.
+enum class Ending { kQuit, kClosed, kScriptDone };
+
+struct Record {
+  enum class Kind { kEvent, kStop, kChecksum, kEnd };
+  Kind kind = Kind::kEvent;
+  Cycles at = 0;
+  Event event;                    // kEvent
+  std::uint64_t sum = 0;          // kChecksum, kEnd: the state's checksum
+  Ending ending = Ending::kQuit;  // kEnd
+  int line = 0;                   // where it stands in the file
+};
+
+struct Recording {
+  Header header;
+  std::vector<Record> records;  // in order of their moments
+  // Whether the recording has its end; one without was cut short by a crash or a kill.
+  bool Complete() const { return !records.empty() && records.back().kind == Record::Kind::kEnd; }
+};
+
+class RecordingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads a recording. Throws RecordingError naming the file and line for anything damaged, and
+// for another version of the format. A last line without its line end (the writer was killed
+// while writing it) is left out, as the rest of a cut recording is.
+Recording ReadRecording(std::istream& input, const std::string& name);
+
+std::string FormatMoment(Cycles at);
+const char* EndingName(Ending ending);
+
+// Writes a recording as the run goes. Flushes with every checksum and at the end, so that a
+// crash keeps what came before; throws std::runtime_error when the stream fails.
+class RecordingWriter {
+ public:
+  RecordingWriter(std::ostream& out, std::string name) : out_(out), name_(std::move(name)) {}
+
+  void WriteHeader(const Header& header);
+  void WriteEvent(Cycles at, const Event& event);
+  void WriteStop(Cycles at);
+  void WriteChecksum(Cycles at, std::uint64_t sum);
+  void WriteEnd(Cycles at, Ending ending, std::uint64_t sum);
+
+ private:
+  void Flush();
+
+  std::ostream& out_;
+  std::string name_;
+};
+
+}  // namespace estirpe::host::record

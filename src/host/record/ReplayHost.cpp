@@ -1,0 +1,82 @@
+#include "host/record/ReplayHost.h"
+
+#include <algorithm>
+
+namespace estirpe::host::record {
+
+namespace {
+
+std::string Tick(Cycles at) {
+  return std::to_string(at / kCyclesPerTick);
+}
+
+}  // namespace
+
+const Record* ReplayHost::Next() const {
+  return next_ < recording_.records.size() ? &recording_.records[next_] : nullptr;
+}
+
+Cycles ReplayHost::Wait(Cycles now, Cycles deadline) {
+  const Record* next = Next();
+  if (next == nullptr || (next->kind == Record::Kind::kEnd && now >= next->at)) {
+    throw ReplayEnded{};
+  }
+  if (next->at <= now) {
+    throw ReplayDiffers(next->at, "the recording took input at " + FormatMoment(next->at) +
+                                      " (line " + std::to_string(next->line) +
+                                      "), where this run did not stop");
+  }
+  // The inner host paces time to the next recorded moment; whatever it stops for on the
+  // way (the player's keys in the window, a script's look) stays between it and us.
+  const Cycles target = std::min(deadline, next->at);
+  Cycles at = now;
+  while (at < target) {
+    at = std::clamp(inner_.Wait(at, target), at + 1, target);
+    if (at < target) inner_.TakeEvents(at);
+  }
+  return target;
+}
+
+std::vector<Event> ReplayHost::TakeEvents(Cycles now) {
+  inner_.TakeEvents(now);
+  std::vector<Event> events;
+  for (const Record* next = Next(); next != nullptr && next->at == now; next = Next()) {
+    if (next->kind == Record::Kind::kEnd) break;
+    if (next->kind == Record::Kind::kChecksum) {
+      if (const std::uint64_t sum = checksum_(); sum != next->sum) {
+        throw ReplayDiffers(
+            now, "the state is not the recorded one (line " + std::to_string(next->line) + ")");
+      }
+    } else if (next->kind == Record::Kind::kEvent) {
+      events.push_back(next->event);
+    }
+    ++next_;
+  }
+  return events;
+}
+
+std::string ReplayHost::Conclude(Cycles now, bool quit) const {
+  const Record* next = Next();
+  if (next == nullptr) {
+    if (!recording_.Complete()) {
+      return "replay matches up to tick " + Tick(now) + ", where the recording was cut";
+    }
+  } else if (next->kind != Record::Kind::kEnd) {
+    throw ReplayDiffers(now, quit ? "the program quit before the recording's end"
+                                  : "the run stopped before the recording's end");
+  }
+  const Record& end = recording_.records.back();
+  if (quit != (end.ending == Ending::kQuit) || now != end.at) {
+    throw ReplayDiffers(now, std::string("the recording ends ") +
+                                 (end.ending == Ending::kQuit ? "with the program quitting"
+                                                              : "with the run stopped") +
+                                 " at " + FormatMoment(end.at));
+  }
+  if (checksum_() != end.sum) {
+    throw ReplayDiffers(
+        now, "the final state is not the recorded one (line " + std::to_string(end.line) + ")");
+  }
+  return "replay matches at tick " + Tick(now);
+}
+
+}  // namespace estirpe::host::record

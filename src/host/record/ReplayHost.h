@@ -1,0 +1,62 @@
+#pragma once
+// Plays a recording back around any host: the inner host paces time (the window at real
+// speed, headless as fast as it goes) and may look on (a script's shots), but its own input
+// never reaches the PC; the recorded events come in at their recorded moments, and every
+// recorded checksum is checked against the PC's state at the same moment.
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "host/Host.h"
+#include "host/record/Recording.h"
+
+namespace estirpe::host::record {
+
+// The run no longer does what was recorded.
+class ReplayDiffers : public std::runtime_error {
+ public:
+  ReplayDiffers(Cycles at, const std::string& what)
+      : std::runtime_error("replay differs at tick " + std::to_string(at / kCyclesPerTick) + ": " +
+                           what),
+        at_(at) {}
+  Cycles At() const { return at_; }
+
+ private:
+  Cycles at_;
+};
+
+// Thrown from a wait once the recording has nothing more to give.
+struct ReplayEnded {};
+
+class ReplayHost : public Host {
+ public:
+  using StateChecksum = std::function<std::uint64_t()>;
+
+  ReplayHost(Host& inner, const Recording& recording, StateChecksum checksum)
+      : inner_(inner), recording_(recording), checksum_(std::move(checksum)) {}
+
+  // Throws ReplayEnded at the recorded end (or after the last record of a cut recording),
+  // ReplayDiffers when the run has passed a recorded moment without stopping there.
+  Cycles Wait(Cycles now, Cycles deadline) override;
+  // Throws ReplayDiffers when a recorded checksum does not match.
+  std::vector<Event> TakeEvents(Cycles now) override;
+  void Present(const Frame& frame) override { inner_.Present(frame); }
+  bool ShowsFrames() const override { return inner_.ShowsFrames(); }
+  void Sound(const SpeakerEntry& entry) override { inner_.Sound(entry); }
+
+  // After the run has stopped at `now` (`quit`: the program ended by itself): the line that
+  // says the replay matched. Throws ReplayDiffers when the end differs from the recorded one.
+  std::string Conclude(Cycles now, bool quit) const;
+
+ private:
+  const Record* Next() const;
+
+  Host& inner_;
+  const Recording& recording_;
+  StateChecksum checksum_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace estirpe::host::record

@@ -1,0 +1,118 @@
+// A game played in the window, with keys pushed into SDL at real moments as a player's would
+// come, is recorded and then replayed headless on the virtual clock: every checksum matches
+// and the replay ends in the very state the window ended in.
+
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <thread>
+
+#include "host/headless/HeadlessHost.h"
+#include "host/record/RecordingHost.h"
+#include "host/record/ReplayHost.h"
+#include "host/sdl/SdlHost.h"
+#include "platform/Machine.h"
+#include "shell/Program.h"
+#include "shell/StateChecksum.h"
+#include "shell/StateReport.h"
+
+namespace estirpe {
+namespace {
+
+using std::chrono::milliseconds;
+constexpr std::uint64_t kSeed = 5;
+
+void PushKey(SDL_Scancode code, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.type = event.type;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = code;
+  SDL_PushEvent(&event);
+}
+
+struct Press {
+  int atMs;
+  SDL_Scancode key;
+  bool down;
+};
+
+// Into a game from the menu, a walk with the club swinging, and the window closed while the
+// game has ended or is about to.
+const Press kPlay[] = {
+    {300, SDL_SCANCODE_1, true},       {1100, SDL_SCANCODE_1, false},
+    {1400, SDL_SCANCODE_P, true},      {1700, SDL_SCANCODE_A, true},
+    {2100, SDL_SCANCODE_A, false},     {2300, SDL_SCANCODE_SPACE, true},
+    {2360, SDL_SCANCODE_SPACE, false}, {2600, SDL_SCANCODE_P, false},
+    {2650, SDL_SCANCODE_O, true},      {3200, SDL_SCANCODE_Q, true},
+    {3500, SDL_SCANCODE_Q, false},     {3900, SDL_SCANCODE_O, false},
+    {4000, SDL_SCANCODE_SPACE, true},  {4040, SDL_SCANCODE_SPACE, false},
+};
+constexpr int kCloseMs = 5200;
+
+TEST(RecordedWindow, AGamePlayedInTheWindowReplaysExactlyHeadless) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::stringstream file;
+  host::record::RecordingWriter writer(file, "the recording");
+  writer.WriteHeader({"test", {{"T1.CMP", 0}}, kSeed});
+
+  std::string windowState;
+  {
+    host::sdl::SdlOptions options;
+    options.scale = 1;
+    options.mute = true;
+    host::sdl::SdlHost sdl(options);
+    const shell::Program* program = nullptr;
+    host::record::RecordingHost recording(sdl, writer,
+                                          [&] { return shell::StateChecksum(*program); });
+    platform::Machine machine(recording, {ESTIRPE_BUILT_DATA, kSeed});
+    shell::Program window(machine);
+    program = &window;
+    const auto start = std::chrono::steady_clock::now();
+    std::jthread player([&] {
+      for (const Press& press : kPlay) {
+        std::this_thread::sleep_until(start + milliseconds(press.atMs));
+        PushKey(press.key, press.down);
+      }
+      std::this_thread::sleep_until(start + milliseconds(kCloseMs));
+      SDL_Event quit{};
+      quit.type = SDL_QUIT;
+      SDL_PushEvent(&quit);
+    });
+    EXPECT_THROW(shell::Run(window), host::WindowClosed);
+    recording.End(machine.Now(), host::record::Ending::kClosed);
+    windowState = shell::StateJson(window);
+    EXPECT_NE(window.game.playerCol, 0) << "the game never started";
+  }
+
+  const host::record::Recording recording = host::record::ReadRecording(file, "the recording");
+  ASSERT_TRUE(recording.Complete());
+  int keys = 0;
+  int checksums = 0;
+  for (const auto& record : recording.records) {
+    keys += record.kind == host::record::Record::Kind::kEvent;
+    checksums += record.kind == host::record::Record::Kind::kChecksum;
+    EXPECT_NE(record.kind, host::record::Record::Kind::kStop) << "line " << record.line;
+  }
+  EXPECT_GE(keys, static_cast<int>(std::size(kPlay)));
+  EXPECT_GE(checksums, 5);
+
+  host::headless::HeadlessHost clock({}, {}, false);
+  const shell::Program* program = nullptr;
+  host::record::ReplayHost replay(clock, recording, [&] { return shell::StateChecksum(*program); });
+  platform::Machine machine(replay, {ESTIRPE_BUILT_DATA, kSeed});
+  shell::Program replayed(machine);
+  program = &replayed;
+  EXPECT_THROW(shell::Run(replayed), host::record::ReplayEnded);
+  EXPECT_EQ(replay.Conclude(machine.Now(), false).rfind("replay matches at tick ", 0), 0u);
+  EXPECT_EQ(shell::StateJson(replayed), windowState);
+}
+
+}  // namespace
+}  // namespace estirpe
