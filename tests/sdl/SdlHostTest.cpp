@@ -24,6 +24,7 @@
 #include "host/sdl/GpuProbe.h"
 #include "host/sdl/RendererPresenter.h"
 #include "host/sdl/SdlHandles.h"
+#include "host/sdl/SurfacePresenter.h"
 
 namespace estirpe::host::sdl {
 namespace {
@@ -285,6 +286,15 @@ TEST_F(SdlHostTest, GlInSoftwareIsNoGpu) {
   }
   if (!IsSoftwareRasterizer(name)) GTEST_SKIP() << "a real GPU here: " << name;
   EXPECT_FALSE(RendererPresenter::Create(window.get(), true));
+  // The window that GL was tried on is drawn on the processor all the same.
+  SurfacePresenter presenter(window.get());
+  const Frame frame = Stripes(320, 200);
+  presenter.Show(frame);
+  const Frame shown = presenter.Capture();
+  ASSERT_EQ(shown.width, 320);
+  ASSERT_EQ(shown.height, 240);
+  EXPECT_EQ(shown.pixels[0], frame.pixels[0]);
+  EXPECT_EQ(shown.pixels[std::size_t(239) * 320 + 319], frame.pixels.back());
 }
 
 TEST(GpuProbe, KnowsTheRasterizersInSoftware) {
