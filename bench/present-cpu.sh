@@ -10,7 +10,7 @@
 # lets it settle and measures GAME_SECONDS (default 6) of it with nobody at the keys (a game
 # left alone starves in about 9 s), then quits. The time is utime+stime of /proc/PID/stat of
 # both processes (all their threads). Prints every run's figures and the medians, as shares of
-# one core.
+# one core, and the program's peak memory.
 set -eu
 build=${1:-build}
 runs=${2:-5}
@@ -76,19 +76,24 @@ while [ "$run" -le "$runs" ]; do
   hold 1
   sleep 1.5
   measure game "$game_seconds"
+  echo "peak-memory-kb $(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")" >>"$results"
   quit
   wait "$pid" || true
   run=$((run + 1))
 done
 
-# Each figure in the order measured: every run's and the median.
+# Each figure in the order measured: the median, the mean, and every run's. A clock tick of
+# CPU time is a large step in a few seconds (0.17% of a core in 6 s): the mean of several runs
+# is the finer figure.
 awk '
   { if (!($1 in n)) order[++states] = $1; v[$1, ++n[$1]] = $2 }
   END {
     for (s = 1; s <= states; ++s) {
-      k = order[s]; line = ""
-      for (i = 1; i <= n[k]; ++i) { a[i] = v[k, i]; line = line " " v[k, i] }
+      k = order[s]; line = ""; sum = 0
+      for (i = 1; i <= n[k]; ++i) { a[i] = v[k, i]; line = line " " v[k, i]; sum += v[k, i] }
       for (i = 1; i <= n[k]; ++i) for (j = i + 1; j <= n[k]; ++j) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-      printf "%-14s median %5.2f%% of a core   runs (1/100 %%):%s\n", k, a[int((n[k] + 1) / 2)] / 100, line
+      m = a[int((n[k] + 1) / 2)]
+      if (k ~ /memory/) printf "%-14s median %5.1f MB   runs (KB):%s\n", k, m / 1024, line
+      else printf "%-14s median %5.2f%%  mean %5.2f%% of a core   runs (1/100 %%):%s\n", k, m / 100, sum / n[k] / 100, line
     }
   }' "$results"

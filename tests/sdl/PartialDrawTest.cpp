@@ -123,9 +123,9 @@ INSTANTIATE_TEST_SUITE_P(Widths, PartialDraw, testing::Values(320, 640));
 TEST(SoftwareScaler, BlowsUpSharplyThenBlendsOnlyAtEdges) {
   // 1920x1080: four times across and five down to 1280x1000, then 1.125 and 1.08 more.
   const SoftwareScaler scaler(320, 200, 1920, 1080);
-  Frame frame{320, 200, std::vector<std::uint32_t>(320 * 200, 0x0000AA)};
+  Frame frame{320, 200, std::vector<std::uint32_t>(std::size_t{320} * 200, 0x0000AA)};
   frame.pixels[100 * 320 + 160] = 0xFFFFFF;  // one white pixel
-  std::vector<std::uint32_t> out(1920 * 1080, 0x123456);
+  std::vector<std::uint32_t> out(std::size_t{1920} * 1080, 0x123456);
   scaler.DrawAll(frame, PixelTarget{out.data(), 1920, 1080, 1920});
   EXPECT_EQ(out[0], 0u);                // bar
   EXPECT_EQ(out[1080 * 1920 - 1], 0u);  // bar
