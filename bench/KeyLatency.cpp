@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "ForwardingHost.h"
 #include "game/Game.h"
+#include "host/ForwardingHost.h"
 #include "host/sdl/SdlHost.h"
 #include "platform/Machine.h"
 #include "shell/Program.h"
@@ -31,7 +31,7 @@ constexpr SDL_Scancode kRightScancode = SDL_SCANCODE_P;
 
 // Marks when each press of the key reaches the machine, which sets its key-table byte as it
 // takes the event.
-class WatchingHost : public estirpe::bench::ForwardingHost {
+class WatchingHost : public estirpe::host::ForwardingHost {
  public:
   using ForwardingHost::ForwardingHost;
   std::vector<estirpe::host::Event> TakeEvents(estirpe::host::Cycles now) override {

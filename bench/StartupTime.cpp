@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "ForwardingHost.h"
+#include "host/ForwardingHost.h"
 #include "host/sdl/SdlHost.h"
 #include "platform/Machine.h"
 #include "shell/Program.h"
@@ -31,7 +31,7 @@ std::int64_t MonotonicNs() {
 }
 
 // Ends the process at the first picture of the graphics screen, the title, once shown.
-class TitleWatch : public estirpe::bench::ForwardingHost {
+class TitleWatch : public estirpe::host::ForwardingHost {
  public:
   TitleWatch(estirpe::host::Host& inner, int fd) : ForwardingHost(inner), fd_(fd) {}
   void Present(const estirpe::host::Frame& frame) override {

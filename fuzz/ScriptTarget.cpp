@@ -18,16 +18,20 @@ void Expect(bool condition) {
 int Script(const std::uint8_t* data, std::size_t size) {
   using host::headless::ScriptAction;
   std::istringstream text(std::string(reinterpret_cast<const char*>(data), size));
-  std::vector<ScriptAction> actions;
+  host::headless::Script script;
   try {
-    actions = host::headless::ParseScript(text, "fuzz");
+    script = host::headless::ParseScript(text, "fuzz");
   } catch (const host::headless::ScriptError& error) {
-    // The report names the script and the line.
-    Expect(std::string(error.what()).rfind("fuzz:", 0) == 0);
+    // The report names the script and the line, and shows nothing unprintable.
+    const std::string report = error.what();
+    Expect(report.rfind("fuzz:", 0) == 0);
+    for (const char c : report) Expect(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
     return 0;
   }
   int line = 1;
-  for (const ScriptAction& action : actions) {
+  host::headless::ScriptCursor cursor(script);
+  while (const auto next = cursor.Next()) {
+    const ScriptAction& action = *next;
     Expect(action.line >= line);
     line = action.line;
     switch (action.kind) {
@@ -40,11 +44,13 @@ int Script(const std::uint8_t* data, std::size_t size) {
       case ScriptAction::Kind::kText:
         Expect(!action.argument.empty());
         break;
+      case ScriptAction::Kind::kType:  // the cursor spells each one out
+        std::abort();
       case ScriptAction::Kind::kShot:
       case ScriptAction::Kind::kScreenText:
       case ScriptAction::Kind::kState:
         Expect(!action.argument.empty() && action.argument.front() != ' ' &&
-               action.argument.back() != ' ');
+               action.argument.back() != ' ' && action.argument.find('\0') == std::string::npos);
         break;
     }
   }

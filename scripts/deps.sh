@@ -3,7 +3,7 @@
 # otherwise prints the apt-get line to run and stops.
 set -eu
 
-packages="cmake make g++ pkg-config libsdl2-dev libpng-dev libcli11-dev libgtest-dev"
+packages="cmake make g++ pkg-config libsdl2-dev libpng-dev libcli11-dev libgtest-dev sox"
 missing=""
 for package in $packages; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)

@@ -1,8 +1,36 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <limits>
+
+#include "app/ExitStatus.h"
+#include "host/files/Printable.h"
 
 namespace estirpe::app {
+
+namespace {
+
+// A whole number from `low` to `high`, written in plain decimal digits.
+CLI::Validator WholeNumber(std::uint64_t low, std::uint64_t high) {
+  const std::string range = std::to_string(low) + " to " + std::to_string(high);
+  return {[low, high, range](std::string& text) -> std::string {
+            std::uint64_t value = 0;
+            const char* last = text.data() + text.size();
+            const auto [end, error] = std::from_chars(text.data(), last, value);
+            const std::string quoted = "'" + host::files::Printable(text) + "'";
+            if (text.empty() || end != last || error == std::errc::invalid_argument) {
+              return quoted + " is not a whole number from " + range;
+            }
+            if (error == std::errc::result_out_of_range || value < low || value > high) {
+              return quoted + " is not from " + range;
+            }
+            return {};
+          },
+          "NUMBER " + range};
+}
+
+}  // namespace
 
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
   Options options;
@@ -21,22 +49,27 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
                                   "Start in desktop fullscreen (Alt+Enter toggles it)");
   auto* scale =
       cli.add_option("--scale", options.scale, "Start with the window this many times 320x240")
-          ->check(CLI::Range(1, 16));
+          ->check(WholeNumber(1, 16));
   auto* mute = cli.add_flag("--mute", options.mute, "Play without sound");
   auto* renderer =
       cli.add_option("--renderer", options.renderer,
                      "Draw the picture on the GPU, or in software on the processor; auto (the "
                      "default) uses the GPU only where it is a real one")
           ->check(CLI::IsMember({"auto", "gpu", "software"}));
+  auto* keepRunning =
+      cli.add_flag("--keep-running", options.keepRunning,
+                   "Keep the game running while its window has no focus or is minimised "
+                   "(by default it stands still until the window has the focus again)");
   cli.add_option("--seed", options.seed,
-                 "Seed of the random numbers (default: the clock; fixed in headless runs)");
+                 "Seed of the random numbers, 0 to 2^64 - 1 (default: the clock; fixed in "
+                 "headless runs)")
+      ->check(WholeNumber(0, std::numeric_limits<std::uint64_t>::max()));
   cli.add_option("--wav", options.wavFile, "Record the speaker into this WAV file");
   auto* headless = cli.add_flag("--headless", options.headless,
                                 "Run without window or sound, driven by a script");
   auto* script = cli.add_option("--script", options.scriptFile,
                                 "The script of a headless run: wait N, down KEY, up KEY, "
-                                "type TEXT, shot FILE, text FILE, state FILE")
-                     ->check(CLI::ExistingFile);
+                                "type TEXT, shot FILE, text FILE, state FILE");
   auto* soundLog = cli.add_option("--sound-log", options.soundLogFile,
                                   "In a headless run, write each speaker entry as it starts: "
                                   "step, Hz, sounding and silent steps");
@@ -46,20 +79,24 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
   auto* replay = cli.add_option("--replay", options.replayFile,
                                 "Play a recording back and check that the run matches it (in the "
                                 "window at real speed, or with --headless as fast as it goes, "
-                                "where a --script may look with shot, text and state)")
-                     ->check(CLI::ExistingFile);
+                                "where a --script may look with shot, text and state)");
   replay->excludes(record);
   replay->excludes(cli.get_option("--seed"));
   script->needs(headless);
   soundLog->needs(headless);
-  for (auto* playOnly : {fullscreen, scale, mute, renderer}) playOnly->excludes(headless);
+  for (auto* playOnly : {fullscreen, scale, mute, keepRunning, renderer})
+    playOnly->excludes(headless);
+  cli.footer(kExitStatusHelp);
   try {
     cli.parse(argc, argv);
     if (options.headless && options.scriptFile.empty() && options.replayFile.empty()) {
       throw CLI::ValidationError("--headless", "needs --script or --replay");
     }
   } catch (const CLI::ParseError& error) {
-    exitStatus = cli.exit(error);
+    // Help and the version are printed and end well; every error has the one usage status.
+    const bool asked = error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success);
+    cli.exit(error);
+    exitStatus = Code(asked ? ExitStatus::kSuccess : ExitStatus::kUsage);
     return std::nullopt;
   }
   return options;

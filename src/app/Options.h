@@ -12,6 +12,7 @@ struct Options {
   bool fullscreen = false;
   int scale = 0;
   bool mute = false;
+  bool keepRunning = false;
   std::string renderer = "auto";  // auto, gpu or software
   std::optional<std::uint64_t> seed;
   std::string wavFile;
@@ -22,8 +23,8 @@ struct Options {
   std::string replayFile;
 };
 
-// Parses the arguments. Returns nullopt after printing help or the version (exit status
-// in `exitStatus`), or after a usage error printed on stderr.
+// Parses the arguments. Returns nullopt after printing help or the version (exit status 0 in
+// `exitStatus`), or after a usage error printed on stderr (ExitStatus::kUsage).
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus);
 
 }  // namespace estirpe::app

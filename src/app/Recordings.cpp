@@ -1,9 +1,12 @@
 #include "app/Recordings.h"
 
 #include <array>
+#include <cerrno>
 #include <fstream>
 #include <string_view>
+#include <system_error>
 
+#include "host/files/Printable.h"
 #include "platform/Checksum.h"
 
 namespace estirpe::app {
@@ -34,7 +37,11 @@ host::record::Header RecordingHeader(const platform::DataFiles& files, std::uint
 host::record::Recording ReadReplay(const std::filesystem::path& file,
                                    const platform::DataFiles& files) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw host::record::RecordingError("cannot read the recording " + file.string());
+  if (!in) {
+    throw host::record::RecordingError("cannot read the recording " +
+                                       host::files::Printable(file.string()) + ": " +
+                                       std::generic_category().message(errno));
+  }
   host::record::Recording recording = host::record::ReadRecording(in, file.string());
   const host::record::Header now = RecordingHeader(files, recording.header.seed);
   std::string differ;

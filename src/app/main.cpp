@@ -1,5 +1,6 @@
 // Estirpe: the program's entry. Picks the host, builds the emulated PC and runs the program.
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -7,9 +8,15 @@
 #include <memory>
 #include <optional>
 
+#include "app/ExitStatus.h"
 #include "app/Options.h"
+#include "app/Outputs.h"
+#include "app/PadMapping.h"
 #include "app/Recordings.h"
+#include "app/ScriptFile.h"
 #include "host/audio/SoundRecorder.h"
+#include "host/files/OutputFile.h"
+#include "host/files/Printable.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/record/RecordingHost.h"
 #include "host/record/ReplayHost.h"
@@ -26,8 +33,6 @@ namespace estirpe::app {
 namespace {
 
 constexpr std::uint64_t kHeadlessSeed = 1;
-constexpr int kReplayDiffersStatus = 5;
-constexpr int kInputFileStatus = 3;
 
 // The data built next to the program, or installed beside it under share/.
 std::filesystem::path DefaultDataDirectory() {
@@ -51,16 +56,14 @@ class ProgramInspector : public host::headless::Inspector {
   shell::Program& program_;
 };
 
-std::vector<host::headless::ScriptAction> ReadScript(const Options& options) {
-  std::ifstream file(options.scriptFile);
-  if (!file) throw std::runtime_error("cannot read script " + options.scriptFile);
-  auto script = host::headless::ParseScript(file, options.scriptFile);
+host::headless::Script ReadScript(const Options& options) {
+  host::headless::Script script = ReadScriptFile(options.scriptFile);
   if (!options.replayFile.empty()) {
     // A replay's input is the recording's; a script only looks at it.
-    for (const auto& action : script) {
+    for (const auto& action : script.Commands()) {
       using Kind = host::headless::ScriptAction::Kind;
-      if (action.kind == Kind::kKey || action.kind == Kind::kText) {
-        throw host::headless::ScriptError(options.scriptFile + " line " +
+      if (action.kind == Kind::kKey || action.kind == Kind::kText || action.kind == Kind::kType) {
+        throw host::headless::ScriptError(host::files::Printable(options.scriptFile) + ":" +
                                           std::to_string(action.line) +
                                           ": a replay's script cannot press keys or type");
       }
@@ -69,21 +72,22 @@ std::vector<host::headless::ScriptAction> ReadScript(const Options& options) {
   return script;
 }
 
-std::unique_ptr<host::Host> MakeHost(const Options& options, host::audio::SoundRecorder* recorder) {
+std::unique_ptr<host::Host> MakeHost(const Options& options,
+                                     std::optional<host::headless::Script> script,
+                                     host::audio::SoundRecorder* recorder) {
   if (options.headless) {
     auto sink = [recorder](const host::SpeakerEntry& entry) {
       if (recorder != nullptr) recorder->Add(entry);
     };
     const bool replaying = !options.replayFile.empty();
     return std::make_unique<host::headless::HeadlessHost>(
-        options.scriptFile.empty() ? std::vector<host::headless::ScriptAction>{}
-                                   : ReadScript(options),
-        sink, !replaying);
+        script ? std::move(*script) : host::headless::Script{}, sink, !replaying);
   }
   host::sdl::SdlOptions sdl;
   sdl.fullscreen = options.fullscreen;
   sdl.scale = options.scale;
   sdl.mute = options.mute;
+  sdl.keepRunning = options.keepRunning;
   sdl.renderer = options.renderer == "gpu"        ? host::sdl::RendererChoice::kGpu
                  : options.renderer == "software" ? host::sdl::RendererChoice::kSoftware
                                                   : host::sdl::RendererChoice::kAuto;
@@ -95,15 +99,8 @@ std::uint64_t ClockSeed() {
   return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
-void WriteRecordings(const Options& options, const host::audio::SoundRecorder& recorder,
-                     const platform::Machine& machine) {
-  const std::int64_t endStep = machine.Step();
-  if (!options.wavFile.empty()) recorder.WriteWav(options.wavFile, endStep);
-  if (!options.soundLogFile.empty()) {
-    std::ofstream log(options.soundLogFile);
-    if (!log) throw std::runtime_error("cannot write " + options.soundLogFile);
-    recorder.WriteSoundLog(log, endStep);
-  }
+void Report(const std::exception& error) {
+  std::cerr << "estirpe: " << error.what() << '\n';
 }
 
 // The hosts of one run: the back-end, and around it the recorder or the replay, if asked for.
@@ -124,7 +121,7 @@ struct Hosts {
   std::uint64_t Checksum() const { return shell::StateChecksum(*program); }
 };
 
-int Main(const Options& options) {
+ExitStatus Main(const Options& options) {
   const platform::DataFiles files(options.dataDirectory.empty()
                                       ? DefaultDataDirectory()
                                       : std::filesystem::path(options.dataDirectory));
@@ -134,14 +131,17 @@ int Main(const Options& options) {
   const std::uint64_t seed =
       hosts.replayed ? hosts.replayed->header.seed
                      : options.seed.value_or(options.headless ? kHeadlessSeed : ClockSeed());
+  // Everything else the user named is read or opened before the program starts too.
+  std::optional<host::headless::Script> script;
+  if (options.headless && !options.scriptFile.empty()) script = ReadScript(options);
+  RunOutputs outputs = OpenOutputs(options, script ? &*script : nullptr);
   if (!options.recordFile.empty()) {
     hosts.recordFile.open(options.recordFile, std::ios::binary | std::ios::trunc);
-    if (!hosts.recordFile) throw std::runtime_error("cannot write " + options.recordFile);
+    if (!hosts.recordFile) throw host::files::OutputError(options.recordFile, errno);
   }
 
   host::audio::SoundRecorder recorder;
-  const bool recordingSound = !options.wavFile.empty() || !options.soundLogFile.empty();
-  hosts.backEnd = MakeHost(options, recordingSound ? &recorder : nullptr);
+  hosts.backEnd = MakeHost(options, std::move(script), outputs.Recording() ? &recorder : nullptr);
   const auto checksum = [&hosts] { return hosts.Checksum(); };
   if (hosts.recordFile.is_open()) {
     hosts.writer =
@@ -160,16 +160,20 @@ int Main(const Options& options) {
   ProgramInspector inspector(program);
   auto* headless = dynamic_cast<host::headless::HeadlessHost*>(hosts.backEnd.get());
   if (headless != nullptr) headless->SetInspector(&inspector);
+  if (auto* sdl = dynamic_cast<host::sdl::SdlHost*>(hosts.backEnd.get())) {
+    sdl->SetPadMapping(PadMappingFor(program));
+  }
 
   const auto ended = [&](host::record::Ending ending) {
     if (hosts.recording) hosts.recording->End(machine.Now(), ending);
   };
   const auto tick = [&] { return machine.TickCount(); };
-  int status = 0;
+  ExitStatus status = ExitStatus::kSuccess;
   try {
     try {
       shell::Run(program);
       ended(host::record::Ending::kQuit);
+      hosts.backEnd->PlayOut();
       if (hosts.replay) {
         std::cout << hosts.replay->Conclude(machine.Now(), true) << '\n';
       } else if (headless != nullptr) {
@@ -185,13 +189,27 @@ int Main(const Options& options) {
       std::cout << hosts.replay->Conclude(machine.Now(), false) << '\n';
     }
   } catch (const host::record::ReplayDiffers& error) {
-    std::cerr << "estirpe: " << options.replayFile << ": " << error.what() << '\n';
-    status = kReplayDiffersStatus;
+    std::cerr << "estirpe: " << host::files::Printable(options.replayFile) << ": " << error.what()
+              << '\n';
+    status = ExitStatus::kReplayDiffers;
   } catch (const platform::PlatformError& error) {
-    std::cerr << "estirpe: " << error.what() << '\n';
-    status = 1;
+    Report(error);
+    status = ExitStatus::kDataFile;
+  } catch (const host::files::OutputError& error) {
+    Report(error);
+    status = ExitStatus::kOutput;
   }
-  if (recordingSound) WriteRecordings(options, recorder, machine);
+  // The sound of the run so far is kept however it ended.
+  try {
+    WriteRecordings(outputs, recorder, machine.Step());
+    if (hosts.recordFile.is_open()) {
+      hosts.recordFile.close();
+      if (!hosts.recordFile) throw host::files::OutputError(options.recordFile, errno);
+    }
+  } catch (const host::files::OutputError& error) {
+    Report(error);
+    if (status == ExitStatus::kSuccess) status = ExitStatus::kOutput;
+  }
   return status;
 }
 
@@ -200,19 +218,31 @@ int Main(const Options& options) {
 }  // namespace estirpe::app
 
 int main(int argc, char** argv) {
+  using estirpe::app::ExitStatus;
   int exitStatus = 0;
   const auto options = estirpe::app::ParseOptions(argc, argv, exitStatus);
   if (!options) return exitStatus;
+  ExitStatus status = ExitStatus::kOther;
   try {
-    return estirpe::app::Main(*options);
+    status = estirpe::app::Main(*options);
+  } catch (const estirpe::app::InputError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kBadInput;
+  } catch (const estirpe::host::headless::ScriptError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kBadInput;
   } catch (const estirpe::host::record::RecordingError& error) {
-    std::cerr << "estirpe: " << error.what() << '\n';
-    return estirpe::app::kInputFileStatus;
+    estirpe::app::Report(error);
+    status = ExitStatus::kBadInput;
+  } catch (const estirpe::host::files::OutputError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kOutput;
   } catch (const estirpe::platform::PlatformError& error) {
-    std::cerr << "estirpe: " << error.what() << '\n';
-    return 1;
+    estirpe::app::Report(error);
+    status = ExitStatus::kDataFile;
   } catch (const std::exception& error) {
-    std::cerr << "estirpe: " << error.what() << '\n';
-    return 2;
+    estirpe::app::Report(error);
+    status = ExitStatus::kOther;
   }
+  return Code(status);
 }

@@ -72,6 +72,8 @@ class Host {
   virtual bool ShowsFrames() const { return true; }
   // An entry has been queued on the speaker. Entries come in order of their start.
   virtual void Sound(const SpeakerEntry& entry) = 0;
+  // The program has ended by itself: a host that sounds lets the last of it be heard.
+  virtual void PlayOut() {}
 };
 
 }  // namespace estirpe::host

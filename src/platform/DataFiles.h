@@ -1,9 +1,11 @@
 #pragma once
 // Reading the program's files. A DOS name such as ".\T3.CMP" resolves inside the one data
-// directory, case-insensitively; nothing outside it is ever read and nothing is written.
+// directory, case-insensitively (the name exactly as written first); nothing outside it is
+// ever read, only regular files are read, and nothing is written.
 
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +21,9 @@ struct ImageFile {
 
 class DataFiles {
  public:
-  explicit DataFiles(std::filesystem::path directory) : directory_(std::move(directory)) {}
+  // `notices` hears of a name that several files match when none is the exact one.
+  explicit DataFiles(std::filesystem::path directory, std::ostream& notices = std::cerr)
+      : directory_(std::move(directory)), notices_(&notices) {}
 
   const std::filesystem::path& Directory() const { return directory_; }
   // Throws PlatformError 53, 54, 75 or 76 as the runtime would report it.
@@ -31,6 +35,7 @@ class DataFiles {
   std::filesystem::path Resolve(std::string_view dosName) const;
 
   std::filesystem::path directory_;
+  std::ostream* notices_;
 };
 
 }  // namespace estirpe::platform

@@ -42,9 +42,10 @@ class ProgramRunTest : public ::testing::Test {
 
   std::string In(const std::string& file) const { return (work / file).string(); }
 
-  Result Run(const std::string& arguments) const {
-    const std::string command =
-        std::string(ESTIRPE_BINARY) + " " + arguments + " >" + In("stdout") + " 2>" + In("stderr");
+  // `before` goes in front of the program: variables, or a pipe into it.
+  Result Run(const std::string& arguments, const std::string& before = "") const {
+    const std::string command = before + std::string(ESTIRPE_BINARY) + " " + arguments + " >" +
+                                In("stdout") + " 2>" + In("stderr");
     Result result;
     const int status = std::system(command.c_str());
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
@@ -70,19 +71,60 @@ std::string LastLine(const std::string& text) {
   return trimmed.substr(trimmed.rfind('\n') + 1);
 }
 
+// Options.
+
 TEST_F(ProgramRunTest, HelpAndVersionTellTheTruthAndUsageErrorsFail) {
   const Result help = Run("--help");
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--data", "--fullscreen", "--scale", "--mute", "--renderer", "--seed",
-                             "--wav", "--headless", "--script", "--sound-log", "--version"}) {
+                             "--wav", "--headless", "--script", "--sound-log", "--version",
+                             "Exit status: 0 done; 1 a data file"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
-  EXPECT_EQ(Run("--version").out.rfind("estirpe ", 0), 0u);
-  EXPECT_NE(Run("--bogus").status, 0);
-  EXPECT_NE(Run("--renderer opengl").status, 0);
-  EXPECT_NE(Run("--headless").status, 0);  // a headless run needs its script
-  EXPECT_NE(Run("--script x.txt").status, 0);
+  const Result version = Run("--version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("estirpe ", 0), 0u);
 }
+
+TEST_F(ProgramRunTest, EveryCommandLineErrorHasTheUsageStatusAndSaysWhy) {
+  struct Case {
+    const char* arguments;
+    const char* said;
+  };
+  const std::string script = "--headless --script " + In("none.txt") + " ";
+  const Case cases[] = {
+      {"--bogus", "--bogus"},
+      {"--headless", "--script"},  // a headless run needs its script
+      {"--script x.txt", "--headless"},
+      {"--scale", "--scale"},
+      {"--scale abc", "--scale: 'abc' is not a whole number from 1 to 16"},
+      {"--scale 17", "--scale: '17' is not from 1 to 16"},
+      {"--scale 0x3", "--scale: '0x3' is not a whole number"},
+      {"--headless --fullscreen --script x", "--fullscreen"},
+      {"--renderer opengl", "--renderer"},
+      {"--headless --renderer gpu --script x", "--renderer"},
+      {"--data /no/such/dir", "--data"},
+      {"--seed -1", "--seed: '-1' is not a whole number from 0 to 18446744073709551615"},
+      {"--seed ''", "--seed: '' is not a whole number"},
+      {"--seed ' 5'", "--seed: ' 5' is not a whole number"},
+      {"--seed 18446744073709551616", "--seed: '18446744073709551616' is not from 0 to"},
+  };
+  for (const Case& c : cases) {
+    const Result result = Run(c.arguments);
+    EXPECT_EQ(result.status, 2) << c.arguments << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << c.arguments << "\n" << result.err;
+  }
+  const Result largest = RunScript("wait 1\n", "--seed 18446744073709551615");
+  EXPECT_EQ(largest.status, 0) << largest.err;
+}
+
+TEST_F(ProgramRunTest, AWindowThatCannotOpenIsStatusSix) {
+  const Result result = Run("--data " + data.Directory().string(), "DISPLAY= SDL_VIDEODRIVER=x11 ");
+  EXPECT_EQ(result.status, 6) << result.err;
+  EXPECT_NE(result.err.find("estirpe: "), std::string::npos) << result.err;
+}
+
+// Scripts.
 
 TEST_F(ProgramRunTest, EndsWithTheTickWhenTheScriptRunsOutOrTheProgramQuits) {
   const Result done = RunScript("wait 10\n");
@@ -92,6 +134,8 @@ TEST_F(ProgramRunTest, EndsWithTheTickWhenTheScriptRunsOutOrTheProgramQuits) {
   EXPECT_EQ(quit.status, 0) << quit.err;
   EXPECT_EQ(LastLine(quit.out).rfind("quit at tick ", 0), 0u) << quit.out;
 }
+
+// Data files.
 
 TEST_F(ProgramRunTest, EachMissingFileGivesItsReportAndAFailingStatus) {
   struct Case {
@@ -103,8 +147,8 @@ TEST_F(ProgramRunTest, EachMissingFileGivesItsReportAndAFailingStatus) {
     DataFixture partial(std::string(name) + c.file);
     partial.Remove(c.file);
     // The playfield is read only when a game starts.
-    const Result result = RunScript("wait 30\ndown 2\nwait 40\n", "", partial.Directory());
-    EXPECT_NE(result.status, 0) << c.file;
+    const Result result = RunScript("wait 30\ndown 1\nwait 40\n", "", partial.Directory());
+    EXPECT_EQ(result.status, 1) << c.file;
     EXPECT_NE(result.err.find(std::string(c.reported) + ": error 53 (File not found)"),
               std::string::npos)
         << result.err;
@@ -141,14 +185,68 @@ TEST_F(ProgramRunTest, BadFilesAreReportedNeverCrash) {
   }
 }
 
+TEST_F(ProgramRunTest, APipeOrADeviceInPlaceOfADataFileIsRefusedAtOnce) {
+  DataFixture odd(name + "odd");
+  odd.Remove("T3.CMP");
+  ASSERT_EQ(::mkfifo((odd.Directory() / "T3.CMP").c_str(), 0600), 0);
+  odd.Remove("T2.CMP");
+  fs::create_symlink("/dev/zero", odd.Directory() / "T2.CMP");
+  const Result pipe = RunScript("wait 40\n", "", odd.Directory());
+  EXPECT_EQ(pipe.status, 1);
+  EXPECT_EQ(pipe.err,
+            "estirpe: .\\T3.CMP: error 75 (Path/File access error): it is a named pipe\n");
+  odd.Remove("T3.CMP");
+  fs::copy_file(data.Directory() / "T3.CMP", odd.Directory() / "T3.CMP");
+  const Result device = RunScript("wait 40\n", "", odd.Directory());
+  EXPECT_EQ(device.status, 1);
+  EXPECT_EQ(device.err, "estirpe: .\\T2.CMP: error 75 (Path/File access error): it is a device\n");
+}
+
 TEST_F(ProgramRunTest, BadScriptsAreRefusedNamingTheLine) {
   const Result unknown = RunScript("wait 1\nfly away\n");
-  EXPECT_NE(unknown.status, 0);
+  EXPECT_EQ(unknown.status, 3);
   EXPECT_NE(unknown.err.find("script.txt:2: unknown command 'fly'"), std::string::npos)
       << unknown.err;
   const Result key = RunScript("down NOPE\n");
+  EXPECT_EQ(key.status, 3);
   EXPECT_NE(key.err.find("script.txt:1: unknown key 'NOPE'"), std::string::npos) << key.err;
+  const Result nul = RunScript(std::string("wait 1\nshot a\0b.png\n", 20));
+  EXPECT_EQ(nul.status, 3);
+  EXPECT_NE(nul.err.find("script.txt:2: a NUL byte at column 7"), std::string::npos) << nul.err;
+  EXPECT_FALSE(fs::exists("a"));
 }
+
+TEST_F(ProgramRunTest, AScriptThatCannotBeReadIsStatusThreeAndAPipeWillDo) {
+  const std::string data_ = " --data " + data.Directory().string();
+  const Result missing = Run("--headless --script " + In("none.txt") + data_);
+  EXPECT_EQ(missing.status, 3);
+  EXPECT_NE(missing.err.find("cannot read script " + In("none.txt") + ": No such file"),
+            std::string::npos)
+      << missing.err;
+  const Result replay = Run("--headless --replay " + In("none.rec") + data_);
+  EXPECT_EQ(replay.status, 3);
+  EXPECT_NE(replay.err.find("cannot read the recording " + In("none.rec") + ": No such file"),
+            std::string::npos)
+      << replay.err;
+  const Result folder = Run("--headless --script " + work.string() + data_);
+  EXPECT_EQ(folder.status, 3);
+  EXPECT_NE(folder.err.find(": Is a directory"), std::string::npos) << folder.err;
+  const Result piped =
+      Run("--headless --script /dev/stdin" + data_, "printf 'WAIT 7 # ticks\\r' | ");
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(LastLine(piped.out), "script done at tick 7");
+}
+
+TEST_F(ProgramRunTest, ADigitInAScriptIsTheDigitKey) {
+  // 1 in the menu starts a game: its playfield is read only then.
+  DataFixture partial(name + "T1");
+  partial.Remove("T1.CMP");
+  const Result result = RunScript("wait 30\ndown 1  # play\nwait 40\n", "", partial.Directory());
+  EXPECT_EQ(result.status, 1) << result.out;
+  EXPECT_NE(result.err.find(".\\T1.CMP: error 53"), std::string::npos) << result.err;
+}
+
+// Outputs.
 
 std::pair<std::uint32_t, std::uint32_t> PngSize(const std::string& bytes) {
   if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0) return {0, 0};
@@ -207,13 +305,89 @@ TEST_F(ProgramRunTest, SoundLogAndWavRecordTheMenuTune) {
   EXPECT_NEAR(static_cast<double>(wav.size() - 44) / 2 / 44100, 91 / 18.2065, 0.05);
 }
 
+TEST_F(ProgramRunTest, AFailedWriteIsOneLineAndStatusFourAndLeavesNoHalfFile) {
+  struct Case {
+    std::string command;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"shot /dev/full", In("script.txt") + ":2: cannot write /dev/full: No space left on device"},
+      {"text /dev/full", In("script.txt") + ":2: cannot write /dev/full: No space left on device"},
+      {"state /dev/full", In("script.txt") + ":2: cannot write /dev/full: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    const Result result = RunScript("wait 30\n" + c.command + "\nwait 10\n");
+    EXPECT_EQ(result.status, 4) << c.command;
+    EXPECT_EQ(result.err, "estirpe: " + c.said + "\n") << c.command;
+    EXPECT_EQ(result.out, "") << c.command;  // the run ended there
+  }
+  for (const char* option : {"--sound-log", "--wav"}) {
+    const Result result = RunScript("wait 30\n", std::string(option) + " /dev/full");
+    EXPECT_EQ(result.status, 4) << option;
+    EXPECT_EQ(result.err, "estirpe: cannot write /dev/full: No space left on device\n") << option;
+  }
+
+  // A full disk, as a limit on the size of files: the old files stay as they were and no new
+  // one is left, under any name.
+  fs::create_directory(work / "out");
+  for (const char* file : {"a.png", "t.txt", "s.json"}) std::ofstream(work / "out" / file) << "old";
+  std::ofstream(work / "script.txt") << "wait 30\nstate " << In("out/s.json") << "\nshot "
+                                     << In("out/a.png") << "\ntext " << In("out/t.txt") << "\n";
+  const std::string script =
+      "--headless --script " + In("script.txt") + " --data " + data.Directory().string();
+  const std::string limited = "ulimit -f 1; trap '' XFSZ; ";
+  const Result shots = Run(script, limited);
+  std::ofstream(work / "script.txt") << "wait 300\n";
+  const Result wav = Run(script + " --wav " + In("out/new.wav"), limited);
+  for (const Result& result : {shots, wav}) {
+    EXPECT_EQ(result.status, 4) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_NE(result.err.find(": File too large"), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(shots.err.find("estirpe: " + In("script.txt") + ":2: cannot write " + In("out/s.json")),
+            0u)
+      << shots.err;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(work / "out")) {
+    names.push_back(entry.path().filename().string());
+    EXPECT_EQ(Slurp(entry.path()), "old") << entry.path();
+  }
+  EXPECT_EQ(names.size(), 3u);
+}
+
+TEST_F(ProgramRunTest, AnOutputThatCannotBeOpenedStopsTheRunBeforeItStarts) {
+  const std::string missing = In("no/such.wav");
+  const Result wav = RunScript("wait 30\nshot " + In("a.png") + "\n", "--wav " + missing);
+  EXPECT_EQ(wav.status, 4);
+  EXPECT_EQ(wav.err, "estirpe: cannot write " + missing + ": No such file or directory\n");
+  EXPECT_EQ(wav.out, "");
+  EXPECT_FALSE(fs::exists(work / "a.png"));  // the program never ran
+  const Result shot =
+      RunScript("wait 30\nshot " + In("a.png") + "\nwait 9000\nstate " + work.string() + "\n");
+  EXPECT_EQ(shot.status, 4);
+  EXPECT_EQ(shot.err, "estirpe: " + In("script.txt") + ":4: cannot write " + work.string() +
+                          ": Is a directory\n");
+  EXPECT_FALSE(fs::exists(work / "a.png"));
+  const Result record = RunScript("wait 30\nshot " + In("a.png") + "\n", "--record " + missing);
+  EXPECT_EQ(record.status, 4);
+  EXPECT_EQ(record.err, "estirpe: cannot write " + missing + ": No such file or directory\n");
+  EXPECT_FALSE(fs::exists(work / "a.png"));
+  const Result full = RunScript("wait 30\n", "--record /dev/full");
+  EXPECT_EQ(full.status, 4);
+  EXPECT_EQ(full.err, "estirpe: cannot write /dev/full: No space left on device\n");
+  // In a window too: the file is refused before the window would open.
+  const Result window = Run("--data " + data.Directory().string() + " --wav " + missing,
+                            "DISPLAY= SDL_VIDEODRIVER=x11 ");
+  EXPECT_EQ(window.status, 4) << window.err;
+}
+
 // Recording and replay, through the command line.
 
 // A short game: into it from the menu, a walk, a swing of the club; the state dumped on the way.
 std::string PlayedScript(const std::string& dumps) {
-  return "wait 30\ndown 2\nwait 40\nup 2\nwait 5\nstate " + dumps + "1.json\ndown 25\nwait 12\n" +
-         "down 57\nwait 1\nup 57\nwait 20\nup 25\nstate " + dumps + "2.json\ndown 30\nwait 9\n" +
-         "up 30\nwait 30\nstate " + dumps + "3.json\n";
+  return "wait 30\ndown 1\nwait 40\nup 1\nwait 5\nstate " + dumps + "1.json\ndown P\nwait 12\n" +
+         "down SPACE\nwait 1\nup SPACE\nwait 20\nup P\nstate " + dumps +
+         "2.json\ndown A\nwait 9\n" + "up A\nwait 30\nstate " + dumps + "3.json\n";
 }
 
 // The same script with its keys taken out: what a replay may look with.
@@ -343,11 +517,13 @@ TEST_F(ProgramRunTest, RecordingsThatCannotBeReplayedHereAreRefusedBeforeAnythin
   EXPECT_NE(replay(Joined(lines), otherData.Directory()).err.find("T1.CMP"), std::string::npos);
 
   // A replay's script only looks.
-  std::ofstream(work / "keys.txt") << "wait 5\ndown 2\n";
+  std::ofstream(work / "keys.txt") << "wait 5\ndown 1\n";
   const Result keys = Run("--headless --replay " + In("game.rec") + " --script " + In("keys.txt") +
                           " --data " + data.Directory().string());
-  EXPECT_NE(keys.status, 0);
-  EXPECT_NE(keys.err.find("keys.txt line 2"), std::string::npos) << keys.err;
+  EXPECT_EQ(keys.status, 3);
+  EXPECT_NE(keys.err.find("keys.txt:2: a replay's script cannot press keys or type"),
+            std::string::npos)
+      << keys.err;
 }
 
 TEST_F(ProgramRunTest, ARecordingCutShortReplaysToItsEndAndSaysSo) {

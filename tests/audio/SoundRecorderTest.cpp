@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -13,6 +18,7 @@
 
 #include "host/audio/SpeakerSynth.h"
 #include "host/audio/WavWriter.h"
+#include "host/files/OutputFile.h"
 
 namespace estirpe::host::audio {
 namespace {
@@ -21,8 +27,8 @@ class TempDir : public testing::Test {
  protected:
   void SetUp() override {
     dir_ = std::filesystem::temp_directory_path() /
-           ("estirpe-audio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + testing::UnitTest::GetInstance()->current_test_info()->name());
+           ("estirpe-audio-" + std::to_string(::getpid()) + "-" +
+            testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -102,7 +108,9 @@ using SoundRecorderFiles = TempDir;
 TEST_F(SoundRecorderFiles, WavHoldsTheNoteThenTheRest) {
   const SoundRecorder recorder = NoteAndRest();
   const auto path = dir_ / "tune.wav";
-  recorder.WriteWav(path, 186);
+  files::OutputFile out(path);
+  recorder.WriteWav(out, 186);
+  out.Finish();
   const Wav wav = ReadWav(path);
 
   EXPECT_EQ(wav.tags, "RIFFWAVEfmt data");
@@ -130,27 +138,73 @@ TEST_F(SoundRecorderFiles, WavHoldsTheNoteThenTheRest) {
   EXPECT_LT(restPeak, 40);
 }
 
-TEST_F(SoundRecorderFiles, UnwritablePathIsAnErrorNamingTheFile) {
-  const auto path = dir_ / "missing" / "tune.wav";
-  try {
-    NoteAndRest().WriteWav(path, 100);
-    FAIL() << "no error";
-  } catch (const std::runtime_error& error) {
-    EXPECT_NE(std::string(error.what()).find(path.string()), std::string::npos) << error.what();
-  }
+TEST_F(SoundRecorderFiles, WavWriterClipsAndHoldsToItsLength) {
+  const auto path = dir_ / "clip.wav";
+  files::OutputFile out(path);
+  WavWriter wav(out, 8000, 5);
+  const float samples[] = {2.0f, -2.0f, 0.5f, -0.25f, std::numeric_limits<float>::quiet_NaN()};
+  wav.Write(std::span(samples).first(2));
+  EXPECT_FALSE(wav.Complete());
+  wav.Write(std::span(samples).last(3));
+  EXPECT_TRUE(wav.Complete());
+  EXPECT_THROW(wav.Write(samples), std::logic_error);
+  out.Finish();
+  const Wav read = ReadWav(path);
+  EXPECT_EQ(read.rate, 8000u);
+  EXPECT_EQ(read.dataSize, 10u);
+  EXPECT_EQ(read.samples, (std::vector<std::int16_t>{32767, -32767, 16384, -8192, 0}));
 }
 
-TEST_F(SoundRecorderFiles, WavWriterClipsAndFinishesTheHeaderOnItsOwn) {
-  const auto path = dir_ / "clip.wav";
-  {
-    WavWriter wav(path, 8000);
-    const float samples[] = {2.0f, -2.0f, 0.5f, -0.25f, std::numeric_limits<float>::quiet_NaN()};
-    wav.Write(samples);
-  }  // no Close(): the destructor finishes the file
-  const Wav wav = ReadWav(path);
-  EXPECT_EQ(wav.rate, 8000u);
-  EXPECT_EQ(wav.dataSize, 10u);
-  EXPECT_EQ(wav.samples, (std::vector<std::int16_t>{32767, -32767, 16384, -8192, 0}));
+// The same sound as a plain WAV file up to the limit of its 32-bit sizes and as RF64 past it;
+// a small limit stands for 4 GiB.
+TEST_F(SoundRecorderFiles, PastTheLimitTheFileIsRf64) {
+  const SoundRecorder recorder = NoteAndRest();
+  const auto samples = static_cast<std::uint64_t>(SpeakerSynth(44100).SampleAtStep(186));
+  const std::uint64_t plainRiff = 36 + 2 * samples;
+  const auto write = [&](const std::string& name, std::uint64_t limit) {
+    files::OutputFile out(dir_ / name);
+    recorder.WriteWav(out, 186, limit);
+    out.Finish();
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::string plain = write("plain.wav", plainRiff);
+  const std::string large = write("large.wav", plainRiff - 1);
+  EXPECT_EQ(plain.substr(0, 4), "RIFF");
+  ASSERT_EQ(large.size(), plain.size() + 36);  // the ds64 chunk
+  const auto u32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(large[at + i]);
+    return v;
+  };
+  const auto u64 = [&](std::size_t at) { return std::uint64_t{u32(at + 4)} << 32 | u32(at); };
+  EXPECT_EQ(large.substr(0, 4), "RF64");
+  EXPECT_EQ(u32(4), 0xFFFFFFFFu);
+  EXPECT_EQ(large.substr(8, 8), "WAVEds64");
+  EXPECT_EQ(u32(16), 28u);
+  EXPECT_EQ(u64(20), large.size() - 8);                   // RIFF size
+  EXPECT_EQ(u64(28), 2 * samples);                        // data size
+  EXPECT_EQ(u64(36), samples);                            // sample count
+  EXPECT_EQ(u32(44), 0u);                                 // no table
+  EXPECT_EQ(large.substr(48, 24), plain.substr(12, 24));  // the same format chunk
+  EXPECT_EQ(large.substr(72, 4), "data");
+  EXPECT_EQ(u32(76), 0xFFFFFFFFu);
+  EXPECT_EQ(large.substr(80), plain.substr(44));  // the same samples
+
+  // sox, where it is installed, reads it as the sound it is.
+  if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sox";
+  const auto soxSamples = [&](const std::string& name) {
+    const std::string command = "sox --i -s " + (dir_ / name).string() + " 2>&1";
+    std::string output;
+    if (FILE* pipe = ::popen(command.c_str(), "r"); pipe != nullptr) {
+      std::array<char, 256> buffer{};
+      while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) output += buffer.data();
+      ::pclose(pipe);
+    }
+    return output;
+  };
+  EXPECT_EQ(soxSamples("large.wav"), std::to_string(samples) + "\n");
+  EXPECT_EQ(soxSamples("plain.wav"), std::to_string(samples) + "\n");
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -18,7 +20,7 @@ class LoadImageFileTest : public ::testing::Test {
  protected:
   LoadImageFileTest()
       : directory(std::filesystem::temp_directory_path() /
-                  ("estirpe-load-" +
+                  ("estirpe-load-" + std::to_string(::getpid()) + "-" +
                    std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
         machine(host, {directory, 1}) {
     std::filesystem::create_directories(directory);

@@ -9,7 +9,7 @@
 namespace estirpe::host::headless {
 namespace {
 
-std::vector<ScriptAction> Parse(const std::string& text) {
+Script Parse(const std::string& text) {
   std::istringstream input(text);
   return ParseScript(input, "test");
 }

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
 
 #include "platform/DataFiles.h"
 #include "platform/PlatformError.h"
@@ -14,10 +19,9 @@ namespace {
 class DataFilesTest : public ::testing::Test {
  protected:
   DataFilesTest() {
-    directory =
-        std::filesystem::temp_directory_path() /
-        ("estirpe-files-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    directory = std::filesystem::temp_directory_path() /
+                ("estirpe-files-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(directory);
   }
   ~DataFilesTest() override { std::filesystem::remove_all(directory); }
@@ -65,6 +69,43 @@ TEST_F(DataFilesTest, FailuresCarryTheRuntimeNumbers) {
     EXPECT_EQ(ErrorReading(outside), kPathNotFound) << outside;
   }
   EXPECT_EQ(ErrorReading("T3.CMP", directory / "none"), kPathNotFound);
+}
+
+TEST_F(DataFilesTest, OnlyRegularFilesAreReadAndNothingWaits) {
+  ASSERT_EQ(::mkfifo((directory / "PIPE.CMP").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", directory / "ZERO.CMP");
+  Write("real.cmp", {0xFD, 0, 0, 0, 0, 1, 0, 7});
+  std::filesystem::create_symlink("real.cmp", directory / "LINK.CMP");
+  EXPECT_EQ(ErrorReading("PIPE.CMP"), kPathFileAccessError);
+  EXPECT_EQ(ErrorReading("ZERO.CMP"), kPathFileAccessError);
+  EXPECT_EQ(DataFiles(directory).ReadImageFile("LINK.CMP").data,
+            std::vector<std::uint8_t>{7});  // a link to a file is that file
+}
+
+TEST_F(DataFilesTest, TheExactNameComesFirstThenOneChosenAlwaysTheSameAndNamed) {
+  Write("t3.cmp", {0xFE});
+  Write("T3.CMP", {0xFD, 0, 0, 0, 0, 1, 0, 'x'});
+  std::ostringstream notices;
+  EXPECT_EQ(DataFiles(directory, notices).ReadImageFile(".\\T3.CMP").data,
+            std::vector<std::uint8_t>{'x'});
+  EXPECT_EQ(notices.str(), "");
+
+  std::filesystem::remove(directory / "T3.CMP");
+  Write("T3.cmp", {0xFD, 0, 0, 0, 0, 1, 0, 'y'});
+  Write("t3.CMP", {0xFE});
+  EXPECT_EQ(DataFiles(directory, notices).ReadImageFile(".\\T3.CMP").data,
+            std::vector<std::uint8_t>{'y'});
+  EXPECT_EQ(notices.str(), "estirpe: .\\T3.CMP: 3 files match in " + directory.string() +
+                               " (T3.cmp, t3.CMP, t3.cmp); reading T3.cmp\n");
+
+  std::filesystem::remove(directory / "T3.cmp");
+  try {
+    DataFiles(directory, notices).ReadImageFile(".\\T3.CMP");
+    FAIL() << "no error";
+  } catch (const PlatformError& error) {
+    EXPECT_STREQ(error.what(),
+                 ".\\T3.CMP: error 54 (Bad file mode): no image header (reading t3.CMP)");
+  }
 }
 
 }  // namespace

@@ -77,7 +77,9 @@ TEST(Recording, DamageIsRefusedNamingTheLine) {
       {h + "1+0 text \"a\\q\"\n", "line 5: a bad escape"},
       {h + "1+0 text \"a\n", "line 5: the text has no closing quote"},
       {h + "1+0 jump\xFF\n", "line 5: not a record: jump\\xff"},
-      {h + std::string(5000, '1') + "\n", "line 5: the line is too long"},
+      {h + std::string(9000, '1') + "\n", "line 5: the line is too long"},
+      {"estirpe-recording 1\nprogram 1\r\r\n", "line 2: a control character at column 10"},
+      {h + "1+0 text \"" + std::string(1025, 'a') + "\"\n", "line 5: the text is too long"},
   };
   for (const Case& c : cases) {
     try {

@@ -20,21 +20,13 @@
 #include "shell/Program.h"
 #include "shell/StateChecksum.h"
 #include "shell/StateReport.h"
+#include "support/SdlEvents.h"
 
 namespace estirpe {
 namespace {
 
 using std::chrono::milliseconds;
 constexpr std::uint64_t kSeed = 5;
-
-void PushKey(SDL_Scancode code, bool down) {
-  SDL_Event event{};
-  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  event.key.type = event.type;
-  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  event.key.keysym.scancode = code;
-  SDL_PushEvent(&event);
-}
 
 struct Press {
   int atMs;
@@ -78,12 +70,10 @@ TEST(RecordedWindow, AGamePlayedInTheWindowReplaysExactlyHeadless) {
     std::jthread player([&] {
       for (const Press& press : kPlay) {
         std::this_thread::sleep_until(start + milliseconds(press.atMs));
-        PushKey(press.key, press.down);
+        testing::PushKey(press.key, press.down);
       }
       std::this_thread::sleep_until(start + milliseconds(kCloseMs));
-      SDL_Event quit{};
-      quit.type = SDL_QUIT;
-      SDL_PushEvent(&quit);
+      testing::PushQuit();
     });
     EXPECT_THROW(shell::Run(window), host::WindowClosed);
     recording.End(machine.Now(), host::record::Ending::kClosed);

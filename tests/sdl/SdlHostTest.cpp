@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <set>
@@ -423,6 +424,60 @@ TEST_F(SdlHostTest, ClosingTheWindowEndsTheNextWait) {
   EXPECT_THROW(host.Wait(0, 1000 * kMs), WindowClosed);
 }
 
+void PushWindowEvent(SDL_WindowEventID what) {
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = static_cast<Uint8>(what);
+  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+TEST_F(SdlHostTest, WithoutTheFocusThePcStandsStillWithNoKeyHeld) {
+  SdlHost host(Quiet(1));
+  Drain(host);
+  PushKey(SDL_SCANCODE_P, true);
+  Cycles now = host.Wait(0, host.PacedNow() + kMs);
+  ASSERT_EQ(host.TakeEvents(now).size(), 1u);
+  for (const SDL_WindowEventID lost : {SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_MINIMIZED}) {
+    const SDL_WindowEventID back = lost == SDL_WINDOWEVENT_FOCUS_LOST ? SDL_WINDOWEVENT_FOCUS_GAINED
+                                                                      : SDL_WINDOWEVENT_RESTORED;
+    PushWindowEvent(lost);
+    std::thread window([back] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      PushWindowEvent(back);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const Cycles stop = host.Wait(now, now + 100 * kMs);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    window.join();
+    // The wait stood still for as long as the focus was away, and its clock with it.
+    EXPECT_GE(waited, std::chrono::milliseconds(280)) << lost;
+    EXPECT_LE(stop - now, 100 * kMs) << lost;
+    const auto events = host.TakeEvents(stop);
+    if (lost == SDL_WINDOWEVENT_FOCUS_LOST) {
+      ASSERT_EQ(events.size(), 1u);  // the held key let go, as the PC goes on
+      EXPECT_EQ(std::get<KeyEvent>(events[0]).scanCode, 25);
+      EXPECT_FALSE(std::get<KeyEvent>(events[0]).down);
+    } else {
+      EXPECT_TRUE(events.empty());  // nothing was held any more
+    }
+    // From there on, time runs as before: no rush to make up the frozen time.
+    const auto again = std::chrono::steady_clock::now();
+    now = host.Wait(stop, stop + 50 * kMs);
+    EXPECT_GE(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(45)) << lost;
+  }
+}
+
+TEST_F(SdlHostTest, KeepRunningIgnoresTheFocus) {
+  SdlOptions options = Quiet(1);
+  options.keepRunning = true;
+  SdlHost host(options);
+  PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  const Cycles now = host.PacedNow();
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(host.Wait(now, now + 30 * kMs), now + 30 * kMs);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+}
+
 TEST_F(SdlHostTest, WithoutAnAudioDeviceRunsSilentAndSaysSoOnce) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   testing::internal::CaptureStderr();
@@ -452,35 +507,54 @@ TEST_F(SdlHostTest, WithoutAnAudioDeviceRunsSilentAndSaysSoOnce) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-TEST_F(SdlHostTest, PlaysQueuedNotesOnTheDevice) {
-  // SDL's disk driver writes what the device is fed to a file, in real time.
+// What the device is fed while `play` runs, from SDL's disk driver, which writes it to a file
+// in real time.
+std::vector<float> DeviceSamples(const std::function<void(SdlHost&)>& play) {
   const auto file = std::filesystem::temp_directory_path() /
                     ("estirpe-sdl-audio-" + std::to_string(getpid()) + ".raw");
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
-  SdlOptions options = Quiet(1);
+  SdlOptions options;
+  options.scale = 1;
   options.mute = false;
   {
     SdlHost host(options);
-    ASSERT_TRUE(host.HasAudio());
-    const Cycles now = host.Wait(host.PacedNow(), host.PacedNow() + 100 * kMs);
-    const std::int64_t step = now / kCyclesPerStep + 2;
-    host.Sound({step, 264.0, 58, 0});  // about 100 ms
-    host.Wait(now, now + 350 * kMs);
+    EXPECT_TRUE(host.HasAudio());
+    play(host);
   }
   std::ifstream in(file, std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
   std::filesystem::remove(file);
-  std::vector<float> s(bytes.size() / sizeof(float));
-  std::memcpy(s.data(), bytes.data(), s.size() * sizeof(float));
+  std::vector<float> samples(bytes.size() / sizeof(float));
+  std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+  return samples;
+}
 
-  const auto loud = [](float v) { return std::abs(v) > 0.02f; };
-  const auto first = std::find_if(s.begin(), s.end(), loud);
+bool Loud(float v) {
+  return std::abs(v) > 0.02f;
+}
+
+// Seconds from the first loud sample to the last.
+double LoudSeconds(const std::vector<float>& s) {
+  const auto first = std::find_if(s.begin(), s.end(), Loud);
+  if (first == s.end()) return 0.0;
+  const auto last = std::find_if(s.rbegin(), s.rend(), Loud).base();
+  return double(last - first) / 48000;
+}
+
+TEST_F(SdlHostTest, PlaysQueuedNotesOnTheDevice) {
+  const std::vector<float> s = DeviceSamples([](SdlHost& host) {
+    const Cycles now = host.Wait(host.PacedNow(), host.PacedNow() + 100 * kMs);
+    const std::int64_t step = now / kCyclesPerStep + 2;
+    host.Sound({step, 264.0, 58, 0});  // about 100 ms
+    host.Wait(now, now + 350 * kMs);
+  });
+  const auto first = std::find_if(s.begin(), s.end(), Loud);
   ASSERT_NE(first, s.end()) << s.size() << " samples, all quiet";
-  const auto last = std::find_if(s.rbegin(), s.rend(), loud).base();
+  const auto last = std::find_if(s.rbegin(), s.rend(), Loud).base();
   // The disk driver takes samples about 7% faster than real time, and the stream is held to
   // the clock by repeating bits of the timeline, so the note can come out that much longer.
-  const double seconds = double(last - first) / 48000;
+  const double seconds = LoudSeconds(s);
   const double expected = 58 * 2048 / double(kTimerHz);
   EXPECT_GT(seconds, expected - 0.004);
   EXPECT_LT(seconds, expected * 1.08 + 0.004);
@@ -488,6 +562,46 @@ TEST_F(SdlHostTest, PlaysQueuedNotesOnTheDevice) {
   for (auto it = first + 1; it < last; ++it) crossings += it[-1] < 0.0f && it[0] >= 0.0f;
   EXPECT_NEAR(crossings / seconds, 264.0, 15.0);
   EXPECT_LT(first - s.begin(), 48000 / 2);
+}
+
+TEST_F(SdlHostTest, AFrozenPcIsSilentAndItsNoteGoesOnAfter) {
+  const std::vector<float> s = DeviceSamples([](SdlHost& host) {
+    const Cycles now = host.Wait(host.PacedNow(), host.PacedNow() + 100 * kMs);
+    host.Sound({now / kCyclesPerStep + 2, 264.0, 116, 0});  // about 200 ms
+    const Cycles halfway = host.Wait(now, now + 150 * kMs);
+    PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    std::thread window([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    });
+    host.Wait(halfway, halfway + 300 * kMs);
+    window.join();
+  });
+  // Sound, a long silence while frozen, then the rest of the note.
+  std::size_t longestQuiet = 0;
+  std::size_t quiet = 0;
+  const auto first = std::find_if(s.begin(), s.end(), Loud);
+  const auto last = std::find_if(s.rbegin(), s.rend(), Loud).base();
+  ASSERT_NE(first, s.end());
+  for (auto it = first; it < last; ++it) {
+    quiet = Loud(*it) ? 0 : quiet + 1;
+    longestQuiet = std::max(longestQuiet, quiet);
+  }
+  EXPECT_GT(double(longestQuiet) / 48000, 0.3);
+  EXPECT_NEAR(LoudSeconds(s) - double(longestQuiet) / 48000, 0.2, 0.05);
+}
+
+TEST_F(SdlHostTest, TheLastSoundPlaysOutBeforeTheHostGoes) {
+  std::chrono::steady_clock::duration took{};
+  const std::vector<float> s = DeviceSamples([&](SdlHost& host) {
+    const Cycles now = host.Wait(host.PacedNow(), host.PacedNow() + 100 * kMs);
+    host.Sound({now / kCyclesPerStep, 880.0, 12, 0});  // a click of about 20 ms, queued last
+    const auto start = std::chrono::steady_clock::now();
+    host.PlayOut();
+    took = std::chrono::steady_clock::now() - start;
+  });
+  EXPECT_NEAR(LoudSeconds(s), 12 * 2048 / double(kTimerHz), 0.006);
+  EXPECT_LE(took, std::chrono::milliseconds(100));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/ScreenText.h"
 #include "shell/Program.h"
 #include "shell/Routines.h"
+#include "support/SdlEvents.h"
 
 namespace estirpe {
 namespace {
@@ -45,15 +46,6 @@ struct Wait {
   milliseconds closeAt;
   std::function<bool(shell::Program&)> waiting;
 };
-
-void PushKey(SDL_Scancode code, bool down) {
-  SDL_Event event{};
-  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  event.key.type = event.type;
-  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  event.key.keysym.scancode = code;
-  SDL_PushEvent(&event);
-}
 
 // The menu reads its keys once per music string and the game once per frame: a key is held
 // long enough to be seen.
@@ -160,13 +152,11 @@ TEST_P(WindowCloseTest, EndsTheProgramWithin200Ms) {
   std::jthread player([&] {
     for (const Press& press : wait.presses) {
       std::this_thread::sleep_until(start + press.at);
-      PushKey(press.key, press.down);
+      testing::PushKey(press.key, press.down);
     }
     std::this_thread::sleep_until(start + wait.closeAt);
     closedAt = Clock::now();
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
+    testing::PushQuit();
   });
   bool closed = false;
   try {

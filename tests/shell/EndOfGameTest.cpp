@@ -211,7 +211,7 @@ TEST_F(EndOfGameTest, ALongestNameStaysOnTheScreenAndIsErasedWhole) {
 
 TEST_F(EndOfGameTest, ALostGameEndsOnItsScoreAndGoesBackToTheMenu) {
   // Nobody plays: the beasts and the hunger end the game sooner or later, with 0 points.
-  const std::string play = "wait 30\ndown 2\nwait 15\nup 2\nwait 20000\n";
+  const std::string play = "wait 30\ndown 1\nwait 15\nup 1\nwait 20000\n";
   ProgramRun ended(data.Directory(), play);
   ASSERT_EQ(ended.program->screen, Screen::kEnd);
   EXPECT_EQ(TextAt(ended.machine->Video(), 8, 19, 3), "FIN");

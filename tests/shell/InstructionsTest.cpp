@@ -21,7 +21,7 @@ using testing::ProgramRun;
 using testing::TextAt;
 
 // Menu key 3, held until the menu has seen it.
-constexpr const char* kOpen = "wait 30\ndown 4\nwait 15\nup 4\nwait 5\n";
+constexpr const char* kOpen = "wait 30\ndown 3\nwait 15\nup 3\nwait 5\n";
 
 // Start column of each instruction line, rows 3 to 22; an empty line's blanks reach 19.
 constexpr std::array<int, 20> kColumns = {4,  4, 4, 20, 4, 6, 4,  2, 3,  2,
@@ -103,7 +103,7 @@ TEST_F(InstructionsTest, FirstParagraphYellowTheOthersARandomBrightColourEach) {
 
 TEST_F(InstructionsTest, ATypedKeyAfterEveryKeyIsReleasedLeavesForTheMenu) {
   // Typed while the 3 is still held, a key does nothing.
-  ProgramRun held(data.Directory(), "wait 30\ndown 4\nwait 15\ntype x\nup 4\nwait 10\n");
+  ProgramRun held(data.Directory(), "wait 30\ndown 3\nwait 15\ntype x\nup 3\nwait 10\n");
   EXPECT_EQ(held.program->screen, Screen::kInstructions);
   ProgramRun stays(data.Directory(), std::string(kOpen) + "wait 500\n");
   EXPECT_EQ(stays.program->screen, Screen::kInstructions);

@@ -19,7 +19,7 @@ using testing::ProgramRun;
 using testing::TextAt;
 
 // Menu key 2, held until the menu has seen it, then the screen's half second.
-constexpr const char* kOpen = "wait 30\ndown 3\nwait 15\nup 3\nwait 12\n";
+constexpr const char* kOpen = "wait 30\ndown 2\nwait 15\nup 2\nwait 12\n";
 
 std::string Press(const std::string& key) {
   return "down " + key + "\nwait 2\nup " + key + "\nwait 2\n";
@@ -42,8 +42,8 @@ class KeyRedefinitionTest : public ::testing::Test {
 
 TEST_F(KeyRedefinitionTest, ShowsTheBoxTheActionsAndTheChosenKeysRightAligned) {
   // The cursor-up key, Ñ, Ç, a key with no name and the space bar.
-  ProgramRun run(data.Directory(), std::string(kOpen) + Press("UP") + Press("39") + Press("41") +
-                                       Press("100") + Press("SPACE") + "wait 20\n");
+  ProgramRun run(data.Directory(), std::string(kOpen) + Press("UP") + Press("#39") + Press("#41") +
+                                       Press("#100") + Press("SPACE") + "wait 20\n");
   ASSERT_EQ(run.program->screen, Screen::kRedefine);
   const platform::Video& video = run.machine->Video();
   EXPECT_EQ(video.Mode(), platform::VideoMode::kText40);
@@ -184,7 +184,7 @@ TEST_F(KeyRedefinitionTest, TheNewKeysMoveThePlayerAndTheOldOnesNoLonger) {
   // Right becomes L; then a game is started and a right key held for ten frames.
   const std::string redefine = std::string(kOpen) + Press("W") + Press("S") + Press("K") +
                                Press("L") + Press("Z") + "wait 40\n";
-  const std::string play = "down 2\nwait 15\nup 2\nwait 40\n";
+  const std::string play = "down 1\nwait 15\nup 1\nwait 40\n";
   ProgramRun newKey(data.Directory(), redefine + play + "down L\nwait 10\n");
   ASSERT_EQ(newKey.program->screen, Screen::kGame);
   EXPECT_GT(newKey.program->game.playerCol, 20);

@@ -39,7 +39,7 @@ TEST_F(MenuRunTest, StartsOnTheTitleWithItsColoursAndDefaultKeys) {
 }
 
 TEST_F(MenuRunTest, QuitKeysEndOnAClearedEightyColumnScreen) {
-  for (const char* key : {"ESC", "6"}) {
+  for (const char* key : {"ESC", "5"}) {
     ProgramRun run(data.Directory(), std::string("wait 20\ndown ") + key + "\nwait 40\n");
     ASSERT_TRUE(run.quit) << key;
     const platform::Video& video = run.machine->Video();
@@ -57,15 +57,15 @@ TEST_F(MenuRunTest, QuitKeysEndOnAClearedEightyColumnScreen) {
 }
 
 TEST_F(MenuRunTest, TheLowestHeldScanCodeDecides) {
-  ProgramRun quits(data.Directory(), "wait 20\ndown 2\ndown ESC\nwait 40\n");
+  ProgramRun quits(data.Directory(), "wait 20\ndown 1\ndown ESC\nwait 40\n");
   EXPECT_TRUE(quits.quit);
-  ProgramRun plays(data.Directory(), "wait 20\ndown 3\ndown 2\nwait 60\nstate /dev/null\n");
+  ProgramRun plays(data.Directory(), "wait 20\ndown 2\ndown 1\nwait 60\nstate /dev/null\n");
   EXPECT_FALSE(plays.quit);
   EXPECT_EQ(plays.program->screen, Screen::kGame);
 }
 
 TEST_F(MenuRunTest, ALetterOrAKeypadDigitOnlyClicks) {
-  for (const char* key : {"A", "SPACE", "79" /* keypad 1 */}) {
+  for (const char* key : {"A", "SPACE", "#79" /* keypad 1 */}) {
     ProgramRun run(data.Directory(), std::string("wait 20\ndown ") + key + "\nwait 100\n");
     EXPECT_FALSE(run.quit) << key;
     EXPECT_EQ(run.program->screen, Screen::kMenu) << key;
@@ -78,7 +78,7 @@ TEST_F(MenuRunTest, ALetterOrAKeypadDigitOnlyClicks) {
 
 TEST_F(MenuRunTest, KeysTypedBeforeStartUpAreThrownAway) {
   // Everything before the first wait happens before the program is ready for it.
-  ProgramRun run(data.Directory(), "down 6\nup 6\ndown 2\nup 2\ndown ESC\nup ESC\nwait 50\n");
+  ProgramRun run(data.Directory(), "down 5\nup 5\ndown 1\nup 1\ndown ESC\nup ESC\nwait 50\n");
   EXPECT_FALSE(run.quit);
   EXPECT_EQ(run.program->screen, Screen::kMenu);
   EXPECT_TRUE(run.machine->Keyboard().BufferEmpty());
@@ -88,8 +88,8 @@ TEST_F(MenuRunTest, KeysTypedBeforeStartUpAreThrownAway) {
 TEST_F(MenuRunTest, TheTuneStartsAfreshAtEveryEntryIntoTheMenu) {
   // Into the record table and back with a typed key, twice, mid-tune.
   ProgramRun run(data.Directory(),
-                 "wait 90\ndown 5\nwait 12\nup 5\nwait 5\ntype x\nwait 60\n"
-                 "down 5\nwait 12\nup 5\nwait 5\ntype x\nwait 60\n");
+                 "wait 90\ndown 4\nwait 12\nup 4\nwait 5\ntype x\nwait 60\n"
+                 "down 4\nwait 12\nup 4\nwait 5\ntype x\nwait 60\n");
   ASSERT_FALSE(run.sounds.empty());
   EXPECT_TRUE(IsFirstNote(run.sounds.front()));
   int entries = 0;
@@ -119,7 +119,7 @@ TEST_F(MenuRunTest, TheWholeTuneIs71EntriesAndThenRepeats) {
 }
 
 TEST_F(MenuRunTest, StartingAGameWaitsForTheMusicToDrain) {
-  ProgramRun run(data.Directory(), "wait 33\ndown 2\nwait 20\nup 2\nwait 40\n");
+  ProgramRun run(data.Directory(), "wait 33\ndown 1\nwait 20\nup 1\nwait 40\n");
   EXPECT_EQ(run.program->screen, Screen::kGame);
   EXPECT_EQ(run.machine->Video().Memory()[0], 0x0F);  // the playfield
   // The click of the pass that saw the key is the menu's last sound: no note follows it.

@@ -102,7 +102,7 @@ class RecordTableTest : public ::testing::Test {
 };
 
 // Menu key 4, held until the menu has seen it.
-constexpr const char* kOpen = "wait 30\ndown 5\nwait 15\nup 5\nwait 5\n";
+constexpr const char* kOpen = "wait 30\ndown 4\nwait 15\nup 4\nwait 5\n";
 
 constexpr std::uint8_t kGreen = 0x0A;
 constexpr std::uint8_t kCyan = 0x0B;
@@ -161,7 +161,7 @@ TEST_F(RecordTableTest, NamesFromColumnSixteenAndScoresEndingInColumnTwentyNine)
 }
 
 TEST_F(RecordTableTest, ATypedKeyAfterEveryKeyIsReleasedLeavesForTheMenu) {
-  ProgramRun held(data.Directory(), "wait 30\ndown 5\nwait 15\ntype x\nup 5\nwait 10\n");
+  ProgramRun held(data.Directory(), "wait 30\ndown 4\nwait 15\ntype x\nup 4\nwait 10\n");
   EXPECT_EQ(held.program->screen, Screen::kRecords);
   ProgramRun left(data.Directory(), std::string(kOpen) + "type x\nwait 10\n");
   EXPECT_EQ(left.program->screen, Screen::kMenu);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -42,7 +43,8 @@ class Preview : public testing::Test {
   void SetUp() override {
     root_ = fs::temp_directory_path() /
             ("estirpe_preview_" +
-             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+             std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_);
   }

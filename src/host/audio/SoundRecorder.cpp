@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "host/audio/SpeakerSynth.h"
-#include "host/audio/WavWriter.h"
 
 namespace estirpe::host::audio {
 
-void SoundRecorder::WriteWav(const std::filesystem::path& path, std::int64_t endStep) const {
+void SoundRecorder::WriteWav(files::OutputFile& out, std::int64_t endStep,
+                             std::uint64_t riffLimit) const {
   SpeakerSynth synth(kWavRate);
   for (const SpeakerEntry& entry : entries_) synth.Add(entry);
-  WavWriter wav(path, kWavRate);
   const std::int64_t total = synth.SampleAtStep(std::max<std::int64_t>(endStep, 0));
+  WavWriter wav(out, kWavRate, static_cast<std::uint64_t>(total), riffLimit);
   std::vector<float> block(4096);
   for (std::int64_t done = 0; done < total;) {
     const auto count = static_cast<std::size_t>(
@@ -25,7 +25,6 @@ void SoundRecorder::WriteWav(const std::filesystem::path& path, std::int64_t end
     wav.Write(part);
     done += static_cast<std::int64_t>(count);
   }
-  wav.Close();
 }
 
 void SoundRecorder::WriteSoundLog(std::ostream& out, std::int64_t endStep) const {

@@ -87,6 +87,10 @@ void SpeakerSynth::Render(std::int64_t first, std::span<float> out) {
   }
 }
 
+void SpeakerSynth::RenderOff(std::span<float> out) {
+  for (float& value : out) value = static_cast<float>(Next(0.0));
+}
+
 bool SpeakerSynth::SilentThrough(std::int64_t last) const {
   // Gate shut and filters at rest give exact zeros for as long as no entry starts; waiting
   // screens then cost next to nothing.

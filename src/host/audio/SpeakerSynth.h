@@ -29,6 +29,9 @@ class SpeakerSynth {
   // Renders samples [first, first + out.size()) of the stream. Blocks are meant to follow one
   // another; after a jump the sound carries on from where it was, without a click.
   void Render(std::int64_t first, std::span<float> out);
+  // Renders the speaker switched off, whatever the entries say: a sounding note fades out as
+  // at its end, without a click. For a PC that stands still.
+  void RenderOff(std::span<float> out);
 
  private:
   // Whether every sample up to `last` is silence, with nothing to remember: the block can be

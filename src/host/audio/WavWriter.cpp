@@ -1,112 +1,87 @@
 #include "host/audio/WavWriter.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <limits>
 #include <stdexcept>
 #include <string>
-#include <system_error>
-#include <vector>
 
 namespace estirpe::host::audio {
 
 namespace {
 
-constexpr std::uint32_t kHeaderBytes = 44;
-constexpr std::uint32_t kBytesPerSample = 2;
-constexpr std::uint32_t kMaxSamples =
-    (std::numeric_limits<std::uint32_t>::max() - kHeaderBytes) / kBytesPerSample;
+constexpr std::uint64_t kBytesPerSample = 2;
+constexpr std::uint64_t kPlainHeaderBytes = 44;
+// ds64 chunk: RIFF size, data size, sample count (64 bits each), an empty table's length.
+constexpr std::uint32_t kDs64Bytes = 28;
+constexpr std::uint32_t kUnknown32 = 0xFFFFFFFF;  // a 32-bit size that the ds64 chunk gives
 
-void Put16(std::vector<char>& bytes, std::uint32_t v) {
-  bytes.push_back(static_cast<char>(v & 0xFF));
-  bytes.push_back(static_cast<char>((v >> 8) & 0xFF));
+void Put16(std::string& bytes, std::uint32_t v) {
+  bytes += static_cast<char>(v & 0xFF);
+  bytes += static_cast<char>((v >> 8) & 0xFF);
 }
 
-void Put32(std::vector<char>& bytes, std::uint32_t v) {
+void Put32(std::string& bytes, std::uint32_t v) {
   Put16(bytes, v & 0xFFFF);
   Put16(bytes, v >> 16);
 }
 
-void PutTag(std::vector<char>& bytes, const char (&tag)[5]) {
-  bytes.insert(bytes.end(), tag, tag + 4);
+void Put64(std::string& bytes, std::uint64_t v) {
+  Put32(bytes, static_cast<std::uint32_t>(v & 0xFFFFFFFF));
+  Put32(bytes, static_cast<std::uint32_t>(v >> 32));
 }
 
 }  // namespace
 
-WavWriter::WavWriter(const std::filesystem::path& path, int sampleRate)
-    : path_(path), sampleRate_(sampleRate) {
+WavWriter::WavWriter(files::OutputFile& out, int sampleRate, std::uint64_t samples,
+                     std::uint64_t riffLimit)
+    : out_(out), samples_(samples) {
   if (sampleRate <= 0) throw std::invalid_argument("WAV sample rate must be positive");
-  out_.open(path, std::ios::binary | std::ios::trunc);
-  Check("create");
-  WriteHeader();
-  Check("write");
-}
-
-WavWriter::~WavWriter() {
-  if (closed_) return;
-  try {
-    Close();
-  } catch (const std::exception&) {
-    // Nothing can be reported from here; a caller that cares calls Close().
+  const std::uint64_t dataBytes = samples * kBytesPerSample;
+  rf64_ = kPlainHeaderBytes - 8 + dataBytes > riffLimit;
+  const auto rate = static_cast<std::uint32_t>(sampleRate);
+  std::string header;
+  if (rf64_) {
+    header += "RF64";
+    Put32(header, kUnknown32);
+    header += "WAVE";
+    header += "ds64";
+    Put32(header, kDs64Bytes);
+    Put64(header, kPlainHeaderBytes + 8 + kDs64Bytes - 8 + dataBytes);
+    Put64(header, dataBytes);
+    Put64(header, samples);
+    Put32(header, 0);
+  } else {
+    header += "RIFF";
+    Put32(header, static_cast<std::uint32_t>(kPlainHeaderBytes - 8 + dataBytes));
+    header += "WAVE";
   }
-}
-
-void WavWriter::Check(const char* what) {
-  if (out_) return;
-  const int error = errno;
-  std::string message = "cannot " + std::string(what) + " WAV file '" + path_.string() + "'";
-  if (error != 0) message += ": " + std::generic_category().message(error);
-  throw std::runtime_error(message);
-}
-
-void WavWriter::WriteHeader() {
-  const std::uint32_t dataBytes = samples_ * kBytesPerSample;
-  const auto rate = static_cast<std::uint32_t>(sampleRate_);
-  std::vector<char> bytes;
-  bytes.reserve(kHeaderBytes);
-  PutTag(bytes, "RIFF");
-  Put32(bytes, kHeaderBytes - 8 + dataBytes);
-  PutTag(bytes, "WAVE");
-  PutTag(bytes, "fmt ");
-  Put32(bytes, 16);  // size of the format chunk
-  Put16(bytes, 1);   // PCM
-  Put16(bytes, 1);   // mono
-  Put32(bytes, rate);
-  Put32(bytes, rate * kBytesPerSample);
-  Put16(bytes, kBytesPerSample);
-  Put16(bytes, 16);  // bits per sample
-  PutTag(bytes, "data");
-  Put32(bytes, dataBytes);
-  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  header += "fmt ";
+  Put32(header, 16);  // size of the format chunk
+  Put16(header, 1);   // PCM
+  Put16(header, 1);   // mono
+  Put32(header, rate);
+  Put32(header, rate * kBytesPerSample);
+  Put16(header, kBytesPerSample);
+  Put16(header, 16);  // bits per sample
+  header += "data";
+  Put32(header, rf64_ ? kUnknown32 : static_cast<std::uint32_t>(dataBytes));
+  out_.Write(header);
 }
 
 void WavWriter::Write(std::span<const float> samples) {
-  if (closed_) throw std::logic_error("WAV file '" + path_.string() + "' is already closed");
-  if (samples.size() > kMaxSamples - samples_) {
-    throw std::runtime_error("WAV file '" + path_.string() + "' would pass 4 GiB");
+  if (samples.size() > samples_ - written_) {
+    throw std::logic_error("more samples than the WAV header of " + out_.Path().string() +
+                           " announced");
   }
-  std::vector<char> bytes;
+  std::string bytes;
   bytes.reserve(samples.size() * kBytesPerSample);
   for (const float sample : samples) {
     const float clipped = std::isnan(sample) ? 0.0f : std::clamp(sample, -1.0f, 1.0f);
     const auto value = static_cast<std::int16_t>(std::lround(clipped * 32767.0f));
     Put16(bytes, static_cast<std::uint16_t>(value));
   }
-  errno = 0;
-  out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  Check("write");
-  samples_ += static_cast<std::uint32_t>(samples.size());
-}
-
-void WavWriter::Close() {
-  if (closed_) return;
-  closed_ = true;
-  errno = 0;
-  out_.seekp(0);
-  WriteHeader();
-  out_.close();
-  Check("write");
+  out_.Write(bytes);
+  written_ += samples.size();
 }
 
 }  // namespace estirpe::host::audio

@@ -1,36 +1,37 @@
 #pragma once
-// Writes 16-bit PCM mono WAV files. The header's sizes are filled in when the file is closed.
+// Writes 16-bit PCM mono WAV files of a length known from the start, so the header is right
+// from its first byte and the file can go to a pipe. A sound too long for a WAV file's 32-bit
+// sizes (about 13.5 hours at 44100 Hz) is written as RF64, the standard form of WAV for large
+// files, which keeps its sizes in 64 bits.
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <span>
+
+#include "host/files/OutputFile.h"
 
 namespace estirpe::host::audio {
 
 class WavWriter {
  public:
-  // Creates `path`; throws std::runtime_error naming the file if it cannot be written.
-  WavWriter(const std::filesystem::path& path, int sampleRate);
-  // Finishes the file if Close() was not called; an error there is lost.
-  ~WavWriter();
-  WavWriter(const WavWriter&) = delete;
-  WavWriter& operator=(const WavWriter&) = delete;
+  // The largest RIFF size a plain WAV file can give.
+  static constexpr std::uint64_t kRiffLimit = 0xFFFFFFFF;
 
-  // Samples in -1..1; anything outside is clipped.
+  // Writes the header for `samples` samples to `out`: a plain WAV file when its RIFF size is
+  // at most `riffLimit`, else RF64 (tests give a small limit to see that form).
+  WavWriter(files::OutputFile& out, int sampleRate, std::uint64_t samples,
+            std::uint64_t riffLimit = kRiffLimit);
+
+  // Samples in -1..1; anything outside is clipped. No more than the header announced.
   void Write(std::span<const float> samples);
-  // Fills in the header and closes the file; throws std::runtime_error on a write error.
-  void Close();
+  // Whether every sample the header announced has been written.
+  bool Complete() const { return written_ == samples_; }
+  bool Rf64() const { return rf64_; }
 
  private:
-  void WriteHeader();
-  void Check(const char* what);
-
-  std::filesystem::path path_;
-  std::ofstream out_;
-  int sampleRate_;
-  std::uint32_t samples_ = 0;
-  bool closed_ = false;
+  files::OutputFile& out_;
+  std::uint64_t samples_;
+  std::uint64_t written_ = 0;
+  bool rf64_ = false;
 };
 
 }  // namespace estirpe::host::audio

@@ -1,15 +1,16 @@
 #include "host/headless/HeadlessHost.h"
 
 #include <algorithm>
-#include <fstream>
-#include <stdexcept>
+#include <string>
 #include <utility>
 
+#include "host/files/OutputFile.h"
+#include "host/files/Printable.h"
 #include "host/headless/PngWriter.h"
 
 namespace estirpe::host::headless {
 
-HeadlessHost::HeadlessHost(std::vector<ScriptAction> script, SoundSink sound, bool endWithScript)
+HeadlessHost::HeadlessHost(Script script, SoundSink sound, bool endWithScript)
     : script_(std::move(script)), endWithScript_(endWithScript), sound_(std::move(sound)) {}
 
 std::vector<Event> HeadlessHost::TakeEvents(Cycles now) {
@@ -20,23 +21,30 @@ std::vector<Event> HeadlessHost::TakeEvents(Cycles now) {
 
 Cycles HeadlessHost::Wait(Cycles now, Cycles deadline) {
   now_ = now;
-  if (endWithScript_ && next_ >= script_.size() && now_ >= due_) throw ScriptFinished{};
+  if (endWithScript_ && next_.AtEnd() && now_ >= due_) throw ScriptFinished{};
   return due_ > now_ ? std::min(deadline, due_) : deadline;
 }
 
 void HeadlessHost::RunDueActions() {
-  while (next_ < script_.size() && now_ >= due_) Perform(script_[next_++]);
+  while (now_ >= due_) {
+    const std::optional<ScriptAction> action = next_.Next();
+    if (!action) break;
+    Perform(*action);
+  }
+}
+
+void HeadlessHost::Output(const ScriptAction& action, std::string_view bytes, bool append) const {
+  try {
+    files::WriteFile(
+        action.argument, bytes,
+        append ? files::OutputFile::Start::kAfterOldContents : files::OutputFile::Start::kEmpty);
+  } catch (const files::OutputError& error) {
+    throw files::OutputError(files::Printable(script_.Name()) + ":" + std::to_string(action.line) +
+                             ": " + error.what());
+  }
 }
 
 void HeadlessHost::Perform(const ScriptAction& action) {
-  const auto output = [&](std::ios::openmode mode) {
-    std::ofstream file(action.argument, mode);
-    if (!file) {
-      throw std::runtime_error("script line " + std::to_string(action.line) + ": cannot write " +
-                               action.argument);
-    }
-    return file;
-  };
   switch (action.kind) {
     case ScriptAction::Kind::kWait:
       due_ = now_ + action.cycles;
@@ -48,13 +56,15 @@ void HeadlessHost::Perform(const ScriptAction& action) {
       events_.emplace_back(TextEvent{action.argument});
       break;
     case ScriptAction::Kind::kShot:
-      if (inspector_ != nullptr) WritePng(action.argument, inspector_->Snapshot());
+      if (inspector_ != nullptr) Output(action, EncodePng(inspector_->Snapshot()), false);
       break;
     case ScriptAction::Kind::kScreenText:
-      if (inspector_ != nullptr) output(std::ios::app) << inspector_->ScreenText() << "--\n";
+      if (inspector_ != nullptr) Output(action, inspector_->ScreenText() + "--\n", true);
       break;
     case ScriptAction::Kind::kState:
-      if (inspector_ != nullptr) output(std::ios::trunc) << inspector_->StateJson() << '\n';
+      if (inspector_ != nullptr) Output(action, inspector_->StateJson() + "\n", false);
+      break;
+    case ScriptAction::Kind::kType:  // spelt out by the cursor
       break;
   }
 }

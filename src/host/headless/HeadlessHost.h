@@ -20,8 +20,9 @@ class HeadlessHost : public Host {
 
   // `endWithScript`: the run ends (ScriptFinished) once the script has run out; otherwise
   // time goes on without it, for a replay that the script only looks at.
-  explicit HeadlessHost(std::vector<ScriptAction> script, SoundSink sound = {},
-                        bool endWithScript = true);
+  explicit HeadlessHost(Script script, SoundSink sound = {}, bool endWithScript = true);
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
 
   void SetInspector(Inspector* inspector) { inspector_ = inspector; }
 
@@ -38,10 +39,12 @@ class HeadlessHost : public Host {
  private:
   void RunDueActions();
   void Perform(const ScriptAction& action);
+  // Writes one file of the script; a failure names the script's line.
+  void Output(const ScriptAction& action, std::string_view bytes, bool append) const;
 
-  std::vector<ScriptAction> script_;
+  Script script_;
+  ScriptCursor next_{script_};
   bool endWithScript_;
-  std::size_t next_ = 0;
   Cycles due_ = 0;  // when the next action may run
   Cycles now_ = 0;
   std::vector<Event> events_;

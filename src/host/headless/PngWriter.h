@@ -6,7 +6,10 @@
 
 namespace estirpe::host::headless {
 
-// Writes the frame as an 8-bit RGB PNG; throws std::runtime_error when it cannot.
+// The frame as an 8-bit RGB PNG file's bytes; throws std::runtime_error if libpng fails.
+std::string EncodePng(const Frame& frame);
+
+// Writes the frame as a PNG file; throws files::OutputError when it cannot.
 void WritePng(const std::string& path, const Frame& frame);
 
 }  // namespace estirpe::host::headless

@@ -4,7 +4,10 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <streambuf>
 #include <utility>
+
+#include "host/files/Printable.h"
 
 namespace estirpe::host::headless {
 
@@ -68,23 +71,18 @@ std::string TextOfScan(std::uint8_t scanCode) {
   return {};
 }
 
-std::vector<std::string> SplitCharacters(std::string_view utf8) {
-  std::vector<std::string> characters;
-  for (std::size_t i = 0; i < utf8.size();) {
-    std::size_t length = 1;
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    if (lead >= 0xF0) {
-      length = 4;
-    } else if (lead >= 0xE0) {
-      length = 3;
-    } else if (lead >= 0xC0) {
-      length = 2;
-    }
-    length = std::min(length, utf8.size() - i);
-    characters.emplace_back(utf8.substr(i, length));
-    i += length;
+// The length of the UTF-8 character that starts at `at`, as its lead byte tells.
+std::size_t CharacterLength(std::string_view utf8, std::size_t at) {
+  std::size_t length = 1;
+  const auto lead = static_cast<unsigned char>(utf8[at]);
+  if (lead >= 0xF0) {
+    length = 4;
+  } else if (lead >= 0xE0) {
+    length = 3;
+  } else if (lead >= 0xC0) {
+    length = 2;
   }
-  return characters;
+  return std::min(length, utf8.size() - at);
 }
 
 ScriptAction Wait(Cycles cycles) {
@@ -114,67 +112,199 @@ std::string Upper(std::string_view text) {
   return result;
 }
 
+std::string Lower(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return result;
+}
+
+// Reads one line ended by LF, CR LF or CR alone; false when the input has no more.
+bool ReadLine(std::istream& input, std::string& line) {
+  line.clear();
+  std::streambuf* buffer = input.rdbuf();
+  if (buffer == nullptr) return false;
+  for (;;) {
+    const int c = buffer->sbumpc();
+    if (c == std::char_traits<char>::eof()) return !line.empty();
+    if (c == '\n') return true;
+    if (c == '\r') {
+      if (buffer->sgetc() == '\n') buffer->sbumpc();
+      return true;
+    }
+    line += static_cast<char>(c);
+  }
+}
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The argument without a trailing comment: a `#` after a blank, followed by a blank or the
+// end of the line (so that `#57` and `a#b.png` stay whole).
+std::string_view WithoutComment(std::string_view argument) {
+  for (std::size_t at = 0; at < argument.size(); ++at) {
+    if (argument[at] == '#' && (at == 0 || IsBlank(argument[at - 1])) &&
+        (at + 1 == argument.size() || IsBlank(argument[at + 1]))) {
+      return argument.substr(0, at);
+    }
+  }
+  return argument;
+}
+
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+std::string Quoted(std::string_view text) {
+  return "'" + files::Printable(text) + "'";
+}
+
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+  });
+}
+
 }  // namespace
 
 std::optional<std::uint8_t> KeyByName(std::string_view name) {
-  int number = 0;
-  const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
-  if (error == std::errc{} && end == name.data() + name.size()) {
-    if (number >= 1 && number <= 127) return static_cast<std::uint8_t>(number);
+  if (name.size() > 1 && name.front() == '#') {
+    int number = 0;
+    const char* first = name.data() + 1;
+    const char* last = name.data() + name.size();
+    const auto [end, error] = std::from_chars(first, last, number);
+    if (error == std::errc{} && end == last && AllDigits(name.substr(1)) && number >= 1 &&
+        number <= 127) {
+      return static_cast<std::uint8_t>(number);
+    }
     return std::nullopt;
+  }
+  if (name.size() == 1 && std::isalnum(static_cast<unsigned char>(name[0])) != 0) {
+    return ScanOfAscii(name[0]);
   }
   const std::string upper = Upper(name);
   for (const NamedKey& key : kNamedKeys) {
     if (key.name == upper) return key.scanCode;
   }
-  if (upper.size() == 1 && std::isalpha(static_cast<unsigned char>(upper[0]))) {
-    return ScanOfAscii(upper[0]);
+  return std::nullopt;
+}
+
+std::vector<std::string> Script::OutputFiles() const {
+  std::vector<std::string> files;
+  for (const ScriptAction& action : commands_) {
+    if (action.kind != ScriptAction::Kind::kShot &&
+        action.kind != ScriptAction::Kind::kScreenText &&
+        action.kind != ScriptAction::Kind::kState) {
+      continue;
+    }
+    if (std::find(files.begin(), files.end(), action.argument) == files.end()) {
+      files.push_back(action.argument);
+    }
+  }
+  return files;
+}
+
+std::vector<ScriptAction> Script::Actions() const {
+  std::vector<ScriptAction> actions;
+  ScriptCursor cursor(*this);
+  while (auto action = cursor.Next()) actions.push_back(std::move(*action));
+  return actions;
+}
+
+std::optional<ScriptAction> ScriptCursor::Next() {
+  const auto& commands = script_->Commands();
+  while (command_ < commands.size()) {
+    const ScriptAction& command = commands[command_];
+    if (command.kind != ScriptAction::Kind::kType) {
+      ++command_;
+      return command;
+    }
+    const std::string& text = command.argument;
+    if (offset_ >= text.size()) {
+      ++command_;
+      offset_ = 0;
+      phase_ = 0;
+      continue;
+    }
+    const std::size_t length = CharacterLength(text, offset_);
+    const std::string_view character = std::string_view(text).substr(offset_, length);
+    const auto scanCode = ScanOfCharacter(character);
+    ScriptAction action;
+    switch (phase_++) {
+      case 0:
+        if (!scanCode) continue;
+        action = Key(*scanCode, true);
+        break;
+      case 1:
+        action = WithArgument(ScriptAction::Kind::kText, std::string(character));
+        break;
+      case 2:
+        action = Wait(kCyclesPerTick);
+        break;
+      case 3:
+        if (!scanCode) continue;
+        action = Key(*scanCode, false);
+        break;
+      default:
+        action = Wait(kCyclesPerTick);
+        offset_ += length;
+        phase_ = 0;
+        if (offset_ >= text.size()) {
+          ++command_;
+          offset_ = 0;
+        }
+        break;
+    }
+    action.line = command.line;
+    return action;
   }
   return std::nullopt;
 }
 
-std::vector<ScriptAction> ParseScript(std::istream& input, const std::string& name) {
+Script ParseScript(std::istream& input, const std::string& name) {
   std::vector<ScriptAction> actions;
   std::string text;
   int line = 0;
-  while (std::getline(input, text)) {
+  while (ReadLine(input, text)) {
     ++line;
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    const std::size_t start = text.find_first_not_of(" \t");
-    if (start == std::string::npos || text[start] == '#') continue;
-    const std::size_t split = text.find_first_of(" \t", start);
-    const std::string command = text.substr(start, split - start);
-    std::string argument;
-    if (split != std::string::npos) argument = text.substr(split + 1);
     const auto fail = [&](const std::string& why) {
-      std::string where = name;
-      where += ':';
-      where += std::to_string(line);
-      where += ": ";
-      throw ScriptError(where + why);
+      throw ScriptError(files::Printable(name) + ":" + std::to_string(line) + ": " + why);
     };
-    const auto trimmed = [&] {
-      const std::size_t first = argument.find_first_not_of(" \t");
-      const std::size_t last = argument.find_last_not_of(" \t");
-      return first == std::string::npos ? std::string{} : argument.substr(first, last - first + 1);
-    };
+    std::string_view rest = text;
+    if (line == 1 && rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+    if (const std::size_t nul = rest.find('\0'); nul != std::string_view::npos) {
+      fail("a NUL byte at column " + std::to_string(nul + 1));
+    }
+    const std::size_t start = rest.find_first_not_of(" \t");
+    if (start == std::string_view::npos || rest[start] == '#') continue;
+    rest.remove_prefix(start);
+    const std::size_t split = std::min(rest.find_first_of(" \t"), rest.size());
+    const std::string_view word = rest.substr(0, split);
+    const std::string command = Lower(word);
+    // The text of `type` starts after the one blank that ends the command.
+    const std::string_view argument = rest.substr(std::min(split + 1, rest.size()));
+    const std::string_view value = Trimmed(WithoutComment(argument));
     const auto push = [&](ScriptAction action) {
       action.line = line;
       actions.push_back(std::move(action));
     };
     if (command == "wait") {
       long long ticks = -1;
-      const std::string count = trimmed();
-      const auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), ticks);
-      if (error != std::errc{} || end != count.data() + count.size() || ticks < 0 ||
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), ticks);
+      if (error != std::errc{} || end != value.data() + value.size() || ticks < 0 ||
           ticks > 100'000'000) {
-        fail("wait needs a number of ticks, not '" + count + "'");
+        fail("wait needs a number of ticks from 0 to 100000000, not " + Quoted(value));
       }
       push(Wait(ticks * kCyclesPerTick));
     } else if (command == "down" || command == "up") {
-      const std::string key = trimmed();
-      const auto scanCode = KeyByName(key);
-      if (!scanCode) fail("unknown key '" + key + "'");
+      const auto scanCode = KeyByName(value);
+      if (!scanCode) {
+        std::string why = "unknown key " + Quoted(value);
+        if (AllDigits(value)) why += " (a scan code is written #" + std::string(value) + ")";
+        fail(why);
+      }
       const bool down = command == "down";
       push(Key(*scanCode, down));
       if (down) {
@@ -183,26 +313,18 @@ std::vector<ScriptAction> ParseScript(std::istream& input, const std::string& na
         }
       }
     } else if (command == "type") {
-      for (const std::string& character : SplitCharacters(argument)) {
-        const auto scanCode = ScanOfCharacter(character);
-        if (scanCode) push(Key(*scanCode, true));
-        push(WithArgument(ScriptAction::Kind::kText, character));
-        push(Wait(kCyclesPerTick));
-        if (scanCode) push(Key(*scanCode, false));
-        push(Wait(kCyclesPerTick));
-      }
+      if (!argument.empty()) push(WithArgument(ScriptAction::Kind::kType, std::string(argument)));
     } else if (command == "shot" || command == "text" || command == "state") {
-      std::string file = trimmed();
-      if (file.empty()) fail(command + " needs a file name");
+      if (value.empty()) fail(command + " needs a file name");
       const ScriptAction::Kind kind = command == "shot"   ? ScriptAction::Kind::kShot
                                       : command == "text" ? ScriptAction::Kind::kScreenText
                                                           : ScriptAction::Kind::kState;
-      push(WithArgument(kind, std::move(file)));
+      push(WithArgument(kind, std::string(value)));
     } else {
-      fail("unknown command '" + command + "'");
+      fail("unknown command " + Quoted(word));
     }
   }
-  return actions;
+  return {name, std::move(actions)};
 }
 
 }  // namespace estirpe::host::headless

@@ -1,19 +1,24 @@
 #include "host/record/Recording.h"
 
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <optional>
 #include <string_view>
 #include <variant>
 
+#include "host/files/OutputFile.h"
+
 namespace estirpe::host::record {
 
 namespace {
 
 constexpr std::string_view kMagic = "estirpe-recording";
-// No line the writer makes comes near this; a longer one is damage, not a record.
-constexpr std::size_t kMaxLine = 4096;
+// Typed text comes a character or a few at a time; even escaped byte by byte, the longest text
+// a record holds stays well inside the longest line. A longer line is damage, not a record.
+constexpr std::size_t kMaxText = 1024;
+constexpr std::size_t kMaxLine = 8192;
 constexpr std::size_t kMaxDataFiles = 16;
 // Far beyond any run (about 1900 years of ticks), and safe from overflow when multiplied out.
 constexpr std::uint64_t kMaxTick = std::uint64_t{1} << 40;
@@ -55,6 +60,13 @@ std::optional<std::string> ReadLine(std::istream& input, const std::string& wher
     line += static_cast<char>(c);
   }
   if (!line.empty() && line.back() == '\r') line.pop_back();
+  // The writer escapes every control character; one in the line is damage.
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      throw RecordingError(where + ": a control character at column " + std::to_string(i + 1));
+    }
+  }
   return line;
 }
 
@@ -151,6 +163,7 @@ class Words {
         Fail("a bad escape in the text");
       }
     }
+    if (text.size() > kMaxText) Fail("the text is too long");
     return text;
   }
 
@@ -300,7 +313,12 @@ void RecordingWriter::WriteEvent(Cycles at, const Event& event) {
   if (const auto* key = std::get_if<KeyEvent>(&event)) {
     out_ << (key->down ? " down " : " up ") << static_cast<int>(key->scanCode) << '\n';
   } else {
-    out_ << " text " << Quote(std::get<TextEvent>(event).utf8) << '\n';
+    const std::string& text = std::get<TextEvent>(event).utf8;
+    if (text.size() > kMaxText) {
+      throw std::runtime_error("cannot record " + name_ + ": a typed text of " +
+                               std::to_string(text.size()) + " bytes");
+    }
+    out_ << " text " << Quote(text) << '\n';
   }
   if (!out_) Flush();
 }
@@ -322,7 +340,7 @@ void RecordingWriter::WriteEnd(Cycles at, Ending ending, std::uint64_t sum) {
 
 void RecordingWriter::Flush() {
   out_.flush();
-  if (!out_) throw std::runtime_error("cannot write the recording " + name_);
+  if (!out_) throw files::OutputError(name_, errno != 0 ? errno : EIO);
 }
 
 }  // namespace estirpe::host::record

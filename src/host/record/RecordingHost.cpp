@@ -5,7 +5,7 @@
 namespace estirpe::host::record {
 
 Cycles RecordingHost::Wait(Cycles now, Cycles deadline) {
-  const Cycles stop = inner_.Wait(now, deadline);
+  const Cycles stop = Inner().Wait(now, deadline);
   endedEarly_ = stop < deadline;
   return stop;
 }
@@ -16,7 +16,7 @@ std::vector<Event> RecordingHost::TakeEvents(Cycles now) {
     writer_.WriteChecksum(now, checksum_());
     nextChecksum_ = (now / kChecksumPeriod + 1) * kChecksumPeriod;
   }
-  std::vector<Event> events = inner_.TakeEvents(now);
+  std::vector<Event> events = Inner().TakeEvents(now);
   for (const Event& event : events) writer_.WriteEvent(now, event);
   if (std::exchange(endedEarly_, false) && events.empty()) writer_.WriteStop(now);
   return events;

@@ -6,29 +6,25 @@
 #include <cstdint>
 #include <functional>
 
-#include "host/Host.h"
+#include "host/ForwardingHost.h"
 #include "host/record/Recording.h"
 
 namespace estirpe::host::record {
 
-class RecordingHost : public Host {
+class RecordingHost : public ForwardingHost {
  public:
   using StateChecksum = std::function<std::uint64_t()>;
 
   RecordingHost(Host& inner, RecordingWriter& writer, StateChecksum checksum)
-      : inner_(inner), writer_(writer), checksum_(std::move(checksum)) {}
+      : ForwardingHost(inner), writer_(writer), checksum_(std::move(checksum)) {}
 
   Cycles Wait(Cycles now, Cycles deadline) override;
   std::vector<Event> TakeEvents(Cycles now) override;
-  void Present(const Frame& frame) override { inner_.Present(frame); }
-  bool ShowsFrames() const override { return inner_.ShowsFrames(); }
-  void Sound(const SpeakerEntry& entry) override { inner_.Sound(entry); }
 
   // The last record: how the run ended, at the moment the PC's clock stood.
   void End(Cycles now, Ending ending) { writer_.WriteEnd(now, ending, checksum_()); }
 
  private:
-  Host& inner_;
   RecordingWriter& writer_;
   StateChecksum checksum_;
   Cycles nextChecksum_ = 0;

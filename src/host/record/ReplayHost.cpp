@@ -31,14 +31,14 @@ Cycles ReplayHost::Wait(Cycles now, Cycles deadline) {
   const Cycles target = std::min(deadline, next->at);
   Cycles at = now;
   while (at < target) {
-    at = std::clamp(inner_.Wait(at, target), at + 1, target);
-    if (at < target) inner_.TakeEvents(at);
+    at = std::clamp(Inner().Wait(at, target), at + 1, target);
+    if (at < target) Inner().TakeEvents(at);
   }
   return target;
 }
 
 std::vector<Event> ReplayHost::TakeEvents(Cycles now) {
-  inner_.TakeEvents(now);
+  Inner().TakeEvents(now);
   std::vector<Event> events;
   for (const Record* next = Next(); next != nullptr && next->at == now; next = Next()) {
     if (next->kind == Record::Kind::kEnd) break;

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/Host.h"
+#include "host/ForwardingHost.h"
 #include "host/record/Recording.h"
 
 namespace estirpe::host::record {
@@ -30,21 +30,18 @@ class ReplayDiffers : public std::runtime_error {
 // Thrown from a wait once the recording has nothing more to give.
 struct ReplayEnded {};
 
-class ReplayHost : public Host {
+class ReplayHost : public ForwardingHost {
  public:
   using StateChecksum = std::function<std::uint64_t()>;
 
   ReplayHost(Host& inner, const Recording& recording, StateChecksum checksum)
-      : inner_(inner), recording_(recording), checksum_(std::move(checksum)) {}
+      : ForwardingHost(inner), recording_(recording), checksum_(std::move(checksum)) {}
 
   // Throws ReplayEnded at the recorded end (or after the last record of a cut recording),
   // ReplayDiffers when the run has passed a recorded moment without stopping there.
   Cycles Wait(Cycles now, Cycles deadline) override;
   // Throws ReplayDiffers when a recorded checksum does not match.
   std::vector<Event> TakeEvents(Cycles now) override;
-  void Present(const Frame& frame) override { inner_.Present(frame); }
-  bool ShowsFrames() const override { return inner_.ShowsFrames(); }
-  void Sound(const SpeakerEntry& entry) override { inner_.Sound(entry); }
 
   // After the run has stopped at `now` (`quit`: the program ended by itself): the line that
   // says the replay matched. Throws ReplayDiffers when the end differs from the recorded one.
@@ -53,7 +50,6 @@ class ReplayHost : public Host {
  private:
   const Record* Next() const;
 
-  Host& inner_;
   const Recording& recording_;
   StateChecksum checksum_;
   std::size_t next_ = 0;

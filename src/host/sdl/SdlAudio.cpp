@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <thread>
 
 #include <SDL.h>
 
@@ -85,6 +86,21 @@ void SdlAudio::Queue(const SpeakerEntry& entry) {
   if (device_ == 0) return;
   const std::lock_guard lock(mutex_);
   synth_->Add(entry);
+  queuedEnd_ = std::max(queuedEnd_, synth_->SampleAtStep(entry.startStep + entry.soundSteps));
+}
+
+void SdlAudio::PlayOut(std::chrono::milliseconds limit) {
+  if (device_ == 0) return;
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < until) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (playedUpTo_ >= queuedEnd_) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  // What the device holds in its buffer has still to come out of the speaker.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000 * kBufferSamples / rate_));
 }
 
 void SDLCALL SdlAudio::Callback(void* self, Uint8* stream, int bytes) {
@@ -94,13 +110,16 @@ void SDLCALL SdlAudio::Callback(void* self, Uint8* stream, int bytes) {
 }
 
 void SdlAudio::Fill(std::span<float> out) {
+  const std::lock_guard lock(mutex_);
+  // A frozen PC's speaker is off; its clock stands, so the stream goes on from there after.
   if (pacer_.Frozen()) {
-    std::fill(out.begin(), out.end(), 0.0F);
+    synth_->RenderOff(out);
     return;
   }
   const std::int64_t now = pacer_.EmulatedNow() * rate_ / kTimerHz;
-  const std::lock_guard lock(mutex_);
-  synth_->Render(timeline_->Next(now, static_cast<std::int64_t>(out.size())), out);
+  const std::int64_t first = timeline_->Next(now, static_cast<std::int64_t>(out.size()));
+  synth_->Render(first, out);
+  playedUpTo_ = first + static_cast<std::int64_t>(out.size());
 }
 
 }  // namespace estirpe::host::sdl

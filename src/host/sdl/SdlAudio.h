@@ -4,6 +4,7 @@
 // the queue says is sounding now is heard a moment later, and the device's own clock never
 // drives the program. While the PC is frozen the speaker is silent.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -32,6 +33,8 @@ class SdlAudio {
 
   bool IsOpen() const { return device_ != 0; }
   void Queue(const SpeakerEntry& entry);
+  // Waits until the device has played every entry queued so far, for at most `limit`.
+  void PlayOut(std::chrono::milliseconds limit);
 
  private:
   void Open();
@@ -46,6 +49,8 @@ class SdlAudio {
   std::mutex mutex_;  // guards what follows, shared with the device's thread
   std::unique_ptr<audio::SpeakerSynth> synth_;
   std::unique_ptr<StreamTimeline> timeline_;
+  std::int64_t queuedEnd_ = 0;   // the sample at which the last entry queued ends
+  std::int64_t playedUpTo_ = 0;  // the stream sample after the last one handed to the device
 };
 
 }  // namespace estirpe::host::sdl

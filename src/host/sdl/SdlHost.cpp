@@ -1,6 +1,7 @@
 #include "host/sdl/SdlHost.h"
 
 #include <algorithm>
+#include <bitset>
 #include <chrono>
 #include <deque>
 #include <iterator>
@@ -12,6 +13,7 @@
 
 #include "host/audio/SoundRecorder.h"
 #include "host/realtime/Pacer.h"
+#include "host/sdl/Gamepad.h"
 #include "host/sdl/Presenter.h"
 #include "host/sdl/ScreenLayout.h"
 #include "host/sdl/SdlAudio.h"
@@ -46,6 +48,9 @@ struct SdlHost::Impl {
   void Pump();
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
+  void Queue(KeyEvent key);
+  // Freezes or thaws the PC as the window's focus and minimising say.
+  void FollowFocus();
   void ToggleFullscreen();
   void Draw();
 
@@ -55,14 +60,23 @@ struct SdlHost::Impl {
   WindowPtr window;
   std::unique_ptr<Presenter> presenter;
   std::deque<Event> pending;
+  // Not through Queue: without the focus SDL holds back a pad's presses but passes on its
+  // releases, so the pad lets go of its own keys.
+  Gamepad gamepad{[this](const KeyEvent& key) { pending.emplace_back(key); }};
   bool swallowEnterUp = false;
   bool redraw = false;
   bool closed = false;
+  bool keepRunning = false;
+  bool focused = true;  // until the window system says otherwise
+  bool minimised = false;
+  std::bitset<128> held;  // the keys the PC has been told are down
   std::unique_ptr<SdlAudio> sound;
 };
 
 SdlHost::Impl::Impl(const SdlOptions& options)
-    : video(SDL_INIT_VIDEO | SDL_INIT_EVENTS, "video"), recorder(options.recorder) {
+    : video(SDL_INIT_VIDEO | SDL_INIT_EVENTS, "video"),
+      recorder(options.recorder),
+      keepRunning(options.keepRunning) {
   // Drawn on the processor, the window's pixels go to the display as they are, without a GL
   // texture in between (SDL_FRAMEBUFFER_ACCELERATION).
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
@@ -83,6 +97,7 @@ SdlHost::Impl::Impl(const SdlOptions& options)
 }
 
 void SdlHost::Impl::Pump() {
+  gamepad.Update();
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Handle(event);
   if (redraw) Draw();
@@ -100,8 +115,24 @@ void SdlHost::Impl::Handle(const SDL_Event& event) {
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-        case SDL_WINDOWEVENT_RESTORED:
           redraw = true;
+          break;
+        case SDL_WINDOWEVENT_RESTORED:
+          minimised = false;
+          redraw = true;
+          FollowFocus();
+          break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+          minimised = true;
+          FollowFocus();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          focused = true;
+          FollowFocus();
+          break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          focused = false;
+          FollowFocus();
           break;
         default:
           break;
@@ -120,6 +151,7 @@ void SdlHost::Impl::Handle(const SDL_Event& event) {
       redraw = true;
       break;
     default:
+      gamepad.Handle(event);
       break;
   }
 }
@@ -140,7 +172,27 @@ void SdlHost::Impl::HandleKey(const SDL_KeyboardEvent& key) {
     }
   }
   const std::uint8_t scanCode = PcScanCode(code);
-  if (scanCode != 0) pending.emplace_back(KeyEvent{scanCode, down});
+  if (scanCode != 0) Queue(KeyEvent{scanCode, down});
+}
+
+void SdlHost::Impl::Queue(KeyEvent key) {
+  held.set(key.scanCode, key.down);
+  pending.emplace_back(key);
+}
+
+void SdlHost::Impl::FollowFocus() {
+  if (keepRunning) return;
+  if (focused && !minimised) {
+    pacer.Thaw();
+    return;
+  }
+  if (pacer.Frozen()) return;
+  pacer.Freeze();
+  // Keys held as the focus went are let go at once: the PC takes them in when it goes on,
+  // and no key stays down in a game that waits for the player to come back.
+  for (std::size_t code = 1; code < held.size(); ++code) {
+    if (held.test(code)) Queue(KeyEvent{static_cast<std::uint8_t>(code), false});
+  }
 }
 
 void SdlHost::Impl::ToggleFullscreen() {
@@ -167,6 +219,11 @@ Cycles SdlHost::Wait(Cycles now, Cycles deadline) {
     // The window closes from a wait only, so a recording knows the moment for sure. It is
     // said once, as the window system says it once.
     if (std::exchange(impl.closed, false)) throw WindowClosed{};
+    if (impl.pacer.Frozen()) {
+      // Nothing moves until the window has the focus again; only window events wake this.
+      SDL_WaitEventTimeout(nullptr, 1000);
+      continue;
+    }
     if (!impl.pending.empty()) {
       const Cycles stop = impl.pacer.StampArrival(now, deadline);
       std::this_thread::sleep_until(impl.pacer.RealTimeOf(stop));
@@ -181,7 +238,8 @@ Cycles SdlHost::Wait(Cycles now, Cycles deadline) {
       std::this_thread::sleep_until(impl.pacer.RealTimeOf(deadline));
       return deadline;
     }
-    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::int64_t>(ms - 1, 1000)));
+    const std::int64_t most = impl.gamepad.LookAfterMs().value_or(1000);
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::int64_t>(ms - 1, most)));
   }
 }
 
@@ -204,6 +262,10 @@ void SdlHost::Present(const Frame& frame) {
   impl_->presenter->Show(frame);
 }
 
+void SdlHost::PlayOut() {
+  if (impl_->sound) impl_->sound->PlayOut(std::chrono::milliseconds(90));
+}
+
 void SdlHost::Sound(const SpeakerEntry& entry) {
   if (impl_->sound) impl_->sound->Queue(entry);
   if (impl_->recorder != nullptr) impl_->recorder->Add(entry);
@@ -215,6 +277,10 @@ Frame SdlHost::Capture() {
 
 bool SdlHost::DrawsOnGpu() const {
   return impl_->presenter->OnGpu();
+}
+
+void SdlHost::SetPadMapping(PadMapping mapping) {
+  impl_->gamepad.SetMapping(std::move(mapping));
 }
 
 bool SdlHost::HasAudio() const {

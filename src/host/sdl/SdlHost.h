@@ -1,11 +1,13 @@
 #pragma once
-// The host for people: a window that shows the frames, the keyboard, and the sound card.
+// The host for people: a window that shows the frames, the keyboard, gamepads, and the sound
+// card.
 // This header does not include SDL, so the program's main can create one without it.
 
 #include <memory>
 #include <string>
 
 #include "host/Host.h"
+#include "host/Pad.h"
 
 namespace estirpe::host::audio {
 class SoundRecorder;
@@ -24,6 +26,8 @@ struct SdlOptions {
   std::string title = "Estirpe";
   // Also given every speaker entry, when set. Must outlive the host.
   audio::SoundRecorder* recorder = nullptr;
+  // Without it, the PC stands still while the window has no keyboard focus or is minimised.
+  bool keepRunning = false;
   // Where the picture is drawn: on a real GPU when there is one (kAuto), or always on the GPU,
   // or always on the processor.
   RendererChoice renderer = RendererChoice::kAuto;
@@ -37,12 +41,15 @@ class SdlHost final : public Host {
   ~SdlHost() override;
 
   // Sleeps until real time reaches the emulated deadline; a key or text arriving ends the wait
-  // at the next speaker step. Throws WindowClosed once the window has been closed.
+  // at the next speaker step. While the PC is frozen, the wait stands still with its clock.
+  // Throws WindowClosed once the window has been closed.
   Cycles Wait(Cycles now, Cycles deadline) override;
   std::vector<Event> TakeEvents(Cycles now) override;
   // Throws std::invalid_argument if the pixels do not match the size.
   void Present(const Frame& frame) override;
   void Sound(const SpeakerEntry& entry) override;
+  // Lets the last sound play to its end, for a tenth of a second at most.
+  void PlayOut() override;
 
   // The whole window as it shows now (bars included), for checks and screenshots.
   Frame Capture();
@@ -51,6 +58,8 @@ class SdlHost final : public Host {
   bool DrawsOnGpu() const;
   // The emulated moment that real time has reached, for measuring how closely waits keep time.
   Cycles PacedNow() const;
+  // What the pads' presses mean, asked at each press; until it is set they mean nothing.
+  void SetPadMapping(PadMapping mapping);
 
  private:
   struct Impl;

@@ -1,0 +1,36 @@
+#pragma once
+// The program's exit statuses: one for each kind of failure, so that a caller can tell them
+// apart. The README and --help list them; keep the three together.
+
+namespace estirpe::app {
+
+enum class ExitStatus : int {
+  // The program ran to its end: it quit, the script ran out, or the window was closed.
+  kSuccess = 0,
+  // A data file could not be loaded; the report names it with the runtime's error number.
+  kDataFile = 1,
+  // The command line was wrong: an unknown option, a bad value, options that do not go together.
+  kUsage = 2,
+  // An input file the user gave (a script, a recording to replay) cannot be read or is damaged.
+  kBadInput = 3,
+  // An output file (a shot, text, state, sound log, WAV, recording) cannot be opened, written
+  // or closed.
+  kOutput = 4,
+  // A replay did not follow its recording.
+  kReplayDiffers = 5,
+  // Anything else: the window cannot open, the system refused memory, an internal fault.
+  kOther = 6,
+};
+
+constexpr int Code(ExitStatus status) {
+  return static_cast<int>(status);
+}
+
+// The table as --help shows it.
+inline constexpr const char* kExitStatusHelp =
+    "Exit status: 0 done; 1 a data file could not be loaded; 2 a command-line error;\n"
+    "3 an input file (script, recording) cannot be read or is damaged; 4 an output file\n"
+    "cannot be written; 5 a replay differs from its recording; 6 anything else (no window,\n"
+    "an internal fault).";
+
+}  // namespace estirpe::app

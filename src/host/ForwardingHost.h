@@ -1,0 +1,27 @@
+#pragma once
+// A host that passes every call on to another: the base of hosts that wrap a back-end to watch
+// or change what goes through (recording, replay, measurements). Override the calls to change.
+
+#include "host/Host.h"
+
+namespace estirpe::host {
+
+class ForwardingHost : public Host {
+ public:
+  explicit ForwardingHost(Host& inner) : inner_(inner) {}
+
+  Cycles Wait(Cycles now, Cycles deadline) override { return inner_.Wait(now, deadline); }
+  std::vector<Event> TakeEvents(Cycles now) override { return inner_.TakeEvents(now); }
+  void Present(const Frame& frame) override { inner_.Present(frame); }
+  bool ShowsFrames() const override { return inner_.ShowsFrames(); }
+  void Sound(const SpeakerEntry& entry) override { inner_.Sound(entry); }
+  void PlayOut() override { inner_.PlayOut(); }
+
+ protected:
+  Host& Inner() { return inner_; }
+
+ private:
+  Host& inner_;
+};
+
+}  // namespace estirpe::host

@@ -1,0 +1,140 @@
+// Output files: whole or not at all under the asked name, every failure an error that names
+// the file and the system's reason, devices and pipes written as they are.
+
+#include "host/files/OutputFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace estirpe::host::files {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutputFileTest : public ::testing::Test {
+ protected:
+  OutputFileTest()
+      : dir(fs::temp_directory_path() /
+            ("estirpe-files-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    fs::create_directories(dir);
+  }
+  ~OutputFileTest() override { fs::remove_all(dir); }
+
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // Every name in the folder: no new file may be left behind.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  static std::string ErrorOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const OutputError& error) {
+      return error.what();
+    }
+    return "";
+  }
+
+  fs::path dir;
+};
+
+TEST_F(OutputFileTest, TheAskedNameHoldsTheOldFileUntilTheNewOneIsWhole) {
+  const fs::path path = dir / "out.txt";
+  std::ofstream(path) << "old";
+  fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  {
+    OutputFile file(path);
+    file.Write("new ");
+    file.Write(std::string(100000, 'x'));  // past the buffer: on disk, under the new name
+    EXPECT_EQ(Read(path), "old");
+    file.Finish();
+  }
+  EXPECT_EQ(Read(path), "new " + std::string(100000, 'x'));
+  EXPECT_EQ(fs::status(path).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_F(OutputFileTest, AnUnfinishedFileLeavesNothing) {
+  const fs::path path = dir / "out.txt";
+  std::ofstream(path) << "old";
+  {
+    OutputFile file(path);
+    file.Write(std::string(100000, 'x'));
+  }
+  {
+    OutputFile file(dir / "new.txt");
+    file.Write("half");
+  }
+  EXPECT_EQ(Read(path), "old");
+  EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"});
+}
+
+TEST_F(OutputFileTest, AppendingKeepsTheOldContentsAndInPlaceWritesAsItGoes) {
+  const fs::path path = dir / "log.txt";
+  WriteFile(path, "one\n", OutputFile::Start::kAfterOldContents);  // no file yet
+  WriteFile(path, "two\n", OutputFile::Start::kAfterOldContents);
+  EXPECT_EQ(Read(path), "one\ntwo\n");
+  OutputFile growing(dir / "rec.txt", OutputFile::Placement::kInPlace);
+  EXPECT_TRUE(fs::exists(dir / "rec.txt"));
+  growing.Write(std::string(100000, 'r'));  // past the buffer: written out
+  growing.Write("end");
+  EXPECT_EQ(Read(dir / "rec.txt").size(), 100000u);
+  growing.Finish();
+  EXPECT_EQ(Read(dir / "rec.txt").size(), 100003u);
+}
+
+TEST_F(OutputFileTest, ALinkKeepsPointingAtTheNewFile) {
+  std::ofstream(dir / "real.txt") << "old";
+  fs::create_symlink("real.txt", dir / "link.txt");
+  WriteFile(dir / "link.txt", "new");
+  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(Read(dir / "real.txt"), "new");
+}
+
+TEST_F(OutputFileTest, FailuresNameTheFileAndTheReason) {
+  const fs::path missing = dir / "no" / "out.txt";
+  EXPECT_EQ(ErrorOf([&] { OutputFile file(missing); }),
+            "cannot write " + missing.string() + ": No such file or directory");
+  EXPECT_EQ(ErrorOf([&] { OutputFile::Check(missing); }),
+            "cannot write " + missing.string() + ": No such file or directory");
+  EXPECT_EQ(ErrorOf([&] { OutputFile file(dir); }),
+            "cannot write " + dir.string() + ": Is a directory");
+  EXPECT_EQ(ErrorOf([&] { WriteFile("/dev/full", "x"); }),
+            "cannot write /dev/full: No space left on device");
+  OutputFile full("/dev/full", OutputFile::Placement::kInPlace);
+  full.Write("x");
+  EXPECT_EQ(ErrorOf([&] { full.Finish(); }), "cannot write /dev/full: No space left on device");
+  EXPECT_EQ(ErrorOf([&] { WriteFile(dir / "a\nb", "x"); }), "");
+  EXPECT_EQ(ErrorOf([&] { WriteFile(dir / "no" / "a\x1B", "x"); }),
+            "cannot write " + (dir / "no").string() + "/a\\x1B: No such file or directory");
+}
+
+TEST_F(OutputFileTest, DevicesAndPipesAreWrittenAsTheyAre) {
+  WriteFile("/dev/null", "nothing");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  const fs::path pipe = dir / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  OutputFile::Check(pipe);  // does not wait for a reader
+  OutputFile::Check("/dev/null");
+  OutputFile::Check(dir / "new.txt");
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_EQ(Names(), std::vector<std::string>{"pipe"});
+}
+
+}  // namespace
+}  // namespace estirpe::host::files
