@@ -32,6 +32,14 @@ namespace {
 
 constexpr Cycles kMs = kTimerHz / 1000;
 
+// Mesa's GL leaves allocations behind when SDL unloads it, which the leak checker of a sanitized
+// build reports against code that is no longer there to name; the GL cases run in plain builds.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kGlLeaksShow = true;
+#else
+constexpr bool kGlLeaksShow = false;
+#endif
+
 // No display and no sound card in CI: SDL's dummy drivers stand in for both.
 class SdlHostTest : public testing::Test {
  protected:
@@ -96,6 +104,7 @@ class SdlHostScreen : public SdlHostTest,
     width = std::get<0>(GetParam());
     choice = std::get<1>(GetParam());
     if (choice == RendererChoice::kGpu) {
+      if (kGlLeaksShow) GTEST_SKIP() << "GL under the leak checker";
       const char* driver = std::getenv("ESTIRPE_TEST_GPU_VIDEODRIVER");
       setenv("SDL_VIDEODRIVER", driver != nullptr ? driver : "offscreen", 1);
       resizes = driver != nullptr && std::string(driver) != "offscreen";
@@ -275,6 +284,7 @@ TEST_F(SdlHostTest, OnlyARealGpuDrawsUnlessAsked) {
 }
 
 TEST_F(SdlHostTest, GlInSoftwareIsNoGpu) {
+  if (kGlLeaksShow) GTEST_SKIP() << "GL under the leak checker";
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   const SdlSubsystem video(SDL_INIT_VIDEO, "video");
   const WindowPtr window(SDL_CreateWindow("", 0, 0, 320, 240, 0));
