@@ -21,6 +21,7 @@ Entry TargetNamed(std::string_view name) {
   if (name == "music") return estirpe::fuzz::MusicStrings;
   if (name == "script") return estirpe::fuzz::Script;
   if (name == "recording") return estirpe::fuzz::Recording;
+  if (name == "record-file") return estirpe::fuzz::RecordFile;
   return nullptr;
 }
 
@@ -29,7 +30,8 @@ Entry TargetNamed(std::string_view name) {
 int main(int argc, char** argv) {
   const Entry entry = argc > 2 ? TargetNamed(argv[1]) : nullptr;
   if (entry == nullptr) {
-    std::fprintf(stderr, "usage: fuzz_corpus screen-file|music|script|recording DIRECTORY...\n");
+    std::fprintf(
+        stderr, "usage: fuzz_corpus screen-file|music|script|recording|record-file DIRECTORY...\n");
     return 2;
   }
   std::vector<std::filesystem::path> files;

@@ -79,6 +79,7 @@ int Recording(const std::uint8_t* data, std::size_t size) {
   Expect(reread.header.seed == recording.header.seed &&
          reread.header.programVersion == recording.header.programVersion &&
          reread.header.dataFiles.size() == recording.header.dataFiles.size() &&
+         reread.header.records.size() == recording.header.records.size() &&
          reread.records.size() == recording.records.size());
   for (std::size_t i = 0; i < reread.records.size(); ++i) {
     const Record& a = recording.records[i];

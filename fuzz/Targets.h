@@ -19,5 +19,7 @@ int Script(const std::uint8_t* data, std::size_t size);
 // The bytes as a recording to replay, read but not played; what it reads is written back out and
 // must read the same.
 int Recording(const std::uint8_t* data, std::size_t size);
+// The bytes as a record file, read, and when accepted written out and read again.
+int RecordFile(const std::uint8_t* data, std::size_t size);
 
 }  // namespace estirpe::fuzz

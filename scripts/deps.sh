@@ -3,7 +3,10 @@
 # otherwise prints the apt-get line to run and stops.
 set -eu
 
-packages="cmake make g++ pkg-config libsdl2-dev libpng-dev libcli11-dev libgtest-dev sox"
+# sox: the long-WAV test; desktop-file-utils and dpkg-dev: the install test validates the menu
+# entry and makes the Debian package.
+packages="cmake make g++ pkg-config libsdl2-dev libpng-dev libcli11-dev libgtest-dev sox
+  desktop-file-utils dpkg-dev"
 missing=""
 for package in $packages; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)

@@ -11,10 +11,11 @@ enum class ExitStatus : int {
   kDataFile = 1,
   // The command line was wrong: an unknown option, a bad value, options that do not go together.
   kUsage = 2,
-  // An input file the user gave (a script, a recording to replay) cannot be read or is damaged.
+  // An input file the user gave (a script, a recording to replay, a record file) cannot be read
+  // or is damaged.
   kBadInput = 3,
-  // An output file (a shot, text, state, sound log, WAV, recording) cannot be opened, written
-  // or closed.
+  // An output file (a shot, text, state, sound log, WAV, recording, record file) cannot be
+  // opened, written or closed.
   kOutput = 4,
   // A replay did not follow its recording.
   kReplayDiffers = 5,
@@ -29,8 +30,8 @@ constexpr int Code(ExitStatus status) {
 // The table as --help shows it.
 inline constexpr const char* kExitStatusHelp =
     "Exit status: 0 done; 1 a data file could not be loaded; 2 a command-line error;\n"
-    "3 an input file (script, recording) cannot be read or is damaged; 4 an output file\n"
-    "cannot be written; 5 a replay differs from its recording; 6 anything else (no window,\n"
+    "3 an input file (script, recording, record file) cannot be read or is damaged; 4 an output\n"
+    "file cannot be written; 5 a replay differs from its recording; 6 anything else (no window,\n"
     "an internal fault).";
 
 }  // namespace estirpe::app

@@ -42,8 +42,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
       "estirpe"};
   cli.set_version_flag("--version", std::string("estirpe ") + ESTIRPE_VERSION);
   cli.add_option("--data", options.dataDirectory,
-                 "Directory holding T1.CMP, T2.CMP, T3.CMP and TECLAINT.BIN "
-                 "(default: the installed or built data next to the program)")
+                 "Directory holding T1.CMP, T2.CMP, T3.CMP and TECLAINT.BIN (default: the "
+                 "current folder if it holds all four, else the installed or built data)")
       ->check(CLI::ExistingDirectory);
   auto* fullscreen = cli.add_flag("--fullscreen", options.fullscreen,
                                   "Start in desktop fullscreen (Alt+Enter toggles it)");
@@ -65,6 +65,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
                  "headless runs)")
       ->check(WholeNumber(0, std::numeric_limits<std::uint64_t>::max()));
   cli.add_option("--wav", options.wavFile, "Record the speaker into this WAV file");
+  auto* records =
+      cli.add_option("--records", options.recordTableFile,
+                     "Keep the record table in this file: read at start, written after each new "
+                     "record")
+          ->type_name("FILE");
   auto* headless = cli.add_flag("--headless", options.headless,
                                 "Run without window or sound, driven by a script");
   auto* script = cli.add_option("--script", options.scriptFile,
@@ -81,6 +86,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
                                 "window at real speed, or with --headless as fast as it goes, "
                                 "where a --script may look with shot, text and state)");
   replay->excludes(record);
+  // A replay plays a game already played: its record is in the file already.
+  replay->excludes(records);
   replay->excludes(cli.get_option("--seed"));
   script->needs(headless);
   soundLog->needs(headless);

@@ -8,7 +8,7 @@
 namespace estirpe::app {
 
 struct Options {
-  std::string dataDirectory;  // empty: the one installed or built next to the program
+  std::string dataDirectory;  // empty: the current folder or the data next to the program
   bool fullscreen = false;
   int scale = 0;
   bool mute = false;
@@ -21,6 +21,7 @@ struct Options {
   std::string soundLogFile;
   std::string recordFile;
   std::string replayFile;
+  std::string recordTableFile;  // empty: the record table lasts as long as the run
 };
 
 // Parses the arguments. Returns nullopt after printing help or the version (exit status 0 in

@@ -8,6 +8,7 @@
 
 #include "host/files/Printable.h"
 #include "platform/Checksum.h"
+#include "platform/Cp437.h"
 
 namespace estirpe::app {
 
@@ -24,14 +25,32 @@ std::uint64_t SumOf(const platform::DataFiles& files, std::string_view name) {
 
 }  // namespace
 
-host::record::Header RecordingHeader(const platform::DataFiles& files, std::uint64_t seed) {
+host::record::Header RecordingHeader(const platform::DataFiles& files, std::uint64_t seed,
+                                     const shell::RecordTable& records) {
   host::record::Header header;
+  // A run that starts from a kept record table replays only from that table.
+  if (records.recordScore != shell::RecordTable{}.recordScore ||
+      records.recordName != shell::RecordTable{}.recordName) {
+    for (std::size_t place = 1; place < records.recordScore.size(); ++place) {
+      header.records.push_back(
+          {records.recordScore[place], platform::Cp437ToUtf8(records.recordName[place])});
+    }
+  }
   header.programVersion = ESTIRPE_VERSION;
   for (const std::string_view name : kDataFiles) {
     header.dataFiles.push_back({std::string(name), SumOf(files, name)});
   }
   header.seed = seed;
   return header;
+}
+
+shell::RecordTable StartingTable(const host::record::Header& header) {
+  shell::RecordTable table;
+  for (std::size_t i = 0; i < header.records.size() && i + 1 < table.recordScore.size(); ++i) {
+    table.recordScore[i + 1] = static_cast<std::int16_t>(header.records[i].score);
+    table.recordName[i + 1] = platform::Utf8ToCp437(header.records[i].name);
+  }
+  return table;
 }
 
 host::record::Recording ReadReplay(const std::filesystem::path& file,

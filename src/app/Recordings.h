@@ -8,12 +8,18 @@
 
 #include "host/record/Recording.h"
 #include "platform/DataFiles.h"
+#include "shell/Program.h"
 
 namespace estirpe::app {
 
-// The header of a new recording of a run with `seed` on these data files. Throws PlatformError
-// when a data file cannot be read, as loading it would.
-host::record::Header RecordingHeader(const platform::DataFiles& files, std::uint64_t seed);
+// The header of a new recording of a run with `seed` on these data files, starting with the
+// record table `records`. Throws PlatformError when a data file cannot be read, as loading it
+// would.
+host::record::Header RecordingHeader(const platform::DataFiles& files, std::uint64_t seed,
+                                     const shell::RecordTable& records = {});
+
+// The record table a recorded run started with.
+shell::RecordTable StartingTable(const host::record::Header& header);
 
 // Reads the recording to replay and checks it against the data files in use. Throws
 // host::record::RecordingError naming the file for one that cannot be read, is damaged, or was

@@ -8,12 +8,15 @@
 #include <memory>
 #include <optional>
 
+#include "app/DataDirectory.h"
 #include "app/ExitStatus.h"
 #include "app/Options.h"
 #include "app/Outputs.h"
 #include "app/PadMapping.h"
+#include "app/RecordStore.h"
 #include "app/Recordings.h"
 #include "app/ScriptFile.h"
+#include "app/WindowIcon.h"
 #include "host/audio/SoundRecorder.h"
 #include "host/files/OutputFile.h"
 #include "host/files/Printable.h"
@@ -25,6 +28,7 @@
 #include "platform/PlatformError.h"
 #include "platform/ScreenText.h"
 #include "shell/Program.h"
+#include "shell/RecordFile.h"
 #include "shell/StateChecksum.h"
 #include "shell/StateReport.h"
 
@@ -33,17 +37,6 @@ namespace estirpe::app {
 namespace {
 
 constexpr std::uint64_t kHeadlessSeed = 1;
-
-// The data built next to the program, or installed beside it under share/.
-std::filesystem::path DefaultDataDirectory() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path here =
-      error ? std::filesystem::current_path() : program.parent_path();
-  const std::filesystem::path installed = here / ".." / ESTIRPE_INSTALL_DATA_SUBDIR;
-  if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal();
-  return here / "data";
-}
 
 class ProgramInspector : public host::headless::Inspector {
  public:
@@ -92,6 +85,8 @@ std::unique_ptr<host::Host> MakeHost(const Options& options,
                  : options.renderer == "software" ? host::sdl::RendererChoice::kSoftware
                                                   : host::sdl::RendererChoice::kAuto;
   sdl.recorder = recorder;
+  sdl.icon = WindowIcon();
+  sdl.iconSize = kWindowIconSize;
   return std::make_unique<host::sdl::SdlHost>(sdl);
 }
 
@@ -139,6 +134,9 @@ ExitStatus Main(const Options& options) {
     hosts.recordFile.open(options.recordFile, std::ios::binary | std::ios::trunc);
     if (!hosts.recordFile) throw host::files::OutputError(options.recordFile, errno);
   }
+  std::optional<RecordStore> recordStore;
+  if (!options.recordTableFile.empty()) recordStore.emplace(options.recordTableFile);
+  const shell::RecordTable records = recordStore ? recordStore->Open() : shell::RecordTable{};
 
   host::audio::SoundRecorder recorder;
   hosts.backEnd = MakeHost(options, std::move(script), outputs.Recording() ? &recorder : nullptr);
@@ -146,7 +144,7 @@ ExitStatus Main(const Options& options) {
   if (hosts.recordFile.is_open()) {
     hosts.writer =
         std::make_unique<host::record::RecordingWriter>(hosts.recordFile, options.recordFile);
-    hosts.writer->WriteHeader(RecordingHeader(files, seed));
+    hosts.writer->WriteHeader(RecordingHeader(files, seed, records));
     hosts.recording =
         std::make_unique<host::record::RecordingHost>(*hosts.backEnd, *hosts.writer, checksum);
   } else if (hosts.replayed) {
@@ -157,6 +155,10 @@ ExitStatus Main(const Options& options) {
   platform::Machine machine(hosts.Outer(), {files.Directory(), seed});
   shell::Program program(machine);
   hosts.program = &program;
+  program.records = hosts.replayed ? StartingTable(hosts.replayed->header) : records;
+  if (recordStore) {
+    program.recordEntered = [&](const shell::RecordTable& table) { recordStore->Save(table); };
+  }
   ProgramInspector inspector(program);
   auto* headless = dynamic_cast<host::headless::HeadlessHost*>(hosts.backEnd.get());
   if (headless != nullptr) headless->SetInspector(&inspector);
@@ -237,6 +239,9 @@ int main(int argc, char** argv) {
   } catch (const estirpe::host::files::OutputError& error) {
     estirpe::app::Report(error);
     status = ExitStatus::kOutput;
+  } catch (const estirpe::shell::RecordFileError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kBadInput;
   } catch (const estirpe::platform::PlatformError& error) {
     estirpe::app::Report(error);
     status = ExitStatus::kDataFile;

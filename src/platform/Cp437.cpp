@@ -99,6 +99,29 @@ std::optional<Decoded> DecodeFirst(std::string_view s) {
   return Decoded{cp, size};
 }
 
+// Capitals whose accent the code page lacks lose it, as a typist on the PC would write them;
+// a no-break space is a blank.
+std::optional<char> NearestCharacter(char32_t cp) {
+  struct Near {
+    char32_t from;
+    char to;
+  };
+  // clang-format off
+  static constexpr std::array<Near, 17> kNear = {{
+      {U'Á', 'A'}, {U'À', 'A'}, {U'Â', 'A'}, {U'Ã', 'A'},
+      {U'Í', 'I'}, {U'Ì', 'I'}, {U'Î', 'I'},
+      {U'Ó', 'O'}, {U'Ò', 'O'}, {U'Ô', 'O'}, {U'Õ', 'O'},
+      {U'Ú', 'U'}, {U'Ù', 'U'}, {U'Û', 'U'},
+      {U'È', 'E'}, {U'Ê', 'E'},
+      {U'\u00A0', ' '},
+  }};
+  // clang-format on
+  for (const Near& near : kNear) {
+    if (near.from == cp) return near.to;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string Cp437ToUtf8(std::uint8_t c) {
@@ -133,7 +156,8 @@ std::string Utf8ToCp437(std::string_view utf8, char standIn) {
       continue;
     }
     const std::optional<std::uint8_t> code = UnicodeToCp437(decoded->cp);
-    out.push_back(code ? static_cast<char>(*code) : standIn);
+    const std::optional<char> near = code ? std::nullopt : NearestCharacter(decoded->cp);
+    out.push_back(code ? static_cast<char>(*code) : near.value_or(standIn));
     utf8.remove_prefix(decoded->size);
   }
   return out;

@@ -16,8 +16,9 @@ std::string Cp437ToUtf8(std::string_view bytes);
 
 // The code of a Unicode character, but only of characters the font draws.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t cp);
-// UTF-8 to code page 437. Characters the font cannot show become `standIn`; so does each byte
-// of malformed UTF-8.
+// UTF-8 to code page 437. Characters the font cannot show become their nearest one where there
+// is one (an accented capital the code page lacks its plain capital, a no-break space a
+// blank), else `standIn`; so does each byte of malformed UTF-8.
 std::string Utf8ToCp437(std::string_view utf8, char standIn = '?');
 
 }  // namespace estirpe::platform

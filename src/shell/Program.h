@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "game/GameState.h"
@@ -48,6 +49,9 @@ struct Program {
   game::GameState game;
   std::string playerName;
   Screen screen = Screen::kMenu;
+  // Told each time a game's entry has gone into the record table, when set: that is where a
+  // table kept between runs is written.
+  std::function<void(const RecordTable&)> recordEntered;
 };
 
 // Start-up, then screen after screen until the program quits.

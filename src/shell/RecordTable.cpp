@@ -70,13 +70,16 @@ Screen RecordTableScreen(Program& program) {
 
 void InsertRecord(Program& program) {
   RecordTable& records = program.records;
+  bool entered = false;
   // Whatever is carried past the last place drops out of the table.
   for (std::size_t i = 1; i <= kPlaces; ++i) {
     if (records.recordScore.at(i) < program.game.score) {
       std::swap(records.recordScore.at(i), program.game.score);
       std::swap(records.recordName.at(i), program.playerName);
+      entered = true;
     }
   }
+  if (entered && program.recordEntered) program.recordEntered(records);
 }
 
 }  // namespace estirpe::shell

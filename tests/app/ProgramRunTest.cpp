@@ -42,9 +42,11 @@ class ProgramRunTest : public ::testing::Test {
 
   std::string In(const std::string& file) const { return (work / file).string(); }
 
-  // `before` goes in front of the program: variables, or a pipe into it.
+  // Runs the program in the test's folder; `before` goes in front of the program: variables, a
+  // pipe into it, or a change of folder.
   Result Run(const std::string& arguments, const std::string& before = "") const {
-    const std::string command = before + std::string(ESTIRPE_BINARY) + " " + arguments + " >" +
+    const std::string command = "cd " + work.string() + " && " + before +
+                                std::string(ESTIRPE_BINARY) + " " + arguments + " >" +
                                 In("stdout") + " 2>" + In("stderr");
     Result result;
     const int status = std::system(command.c_str());
@@ -77,8 +79,8 @@ TEST_F(ProgramRunTest, HelpAndVersionTellTheTruthAndUsageErrorsFail) {
   const Result help = Run("--help");
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--data", "--fullscreen", "--scale", "--mute", "--renderer", "--seed",
-                             "--wav", "--headless", "--script", "--sound-log", "--version",
-                             "Exit status: 0 done; 1 a data file"}) {
+                             "--wav", "--records", "--headless", "--script", "--sound-log",
+                             "--version", "Exit status: 0 done; 1 a data file"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const Result version = Run("--version");
@@ -303,6 +305,99 @@ TEST_F(ProgramRunTest, SoundLogAndWavRecordTheMenuTune) {
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
   // 91 ticks of 16-bit mono at 44100 Hz: about 5 s.
   EXPECT_NEAR(static_cast<double>(wav.size() - 44) / 2 / 44100, 91 / 18.2065, 0.05);
+}
+
+TEST_F(ProgramRunTest, WithoutDataTheCurrentFolderServesWhenItHoldsAllFourFiles) {
+  // The player's own files, in lower case; a broken T3.CMP shows which files were read.
+  const fs::path own = work / "own";
+  fs::create_directories(own);
+  for (const char* file : {"T1.CMP", "T2.CMP", "T3.CMP", "TECLAINT.BIN"}) {
+    std::string lower(file);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    fs::copy_file(data.Directory() / file, own / lower);
+  }
+  std::ofstream(own / "t3.cmp", std::ios::binary) << std::string("\xFE\0\0\0\0\0\0", 7);
+  std::ofstream(work / "script.txt") << "wait 40\n";
+  const std::string arguments = "--headless --script " + In("script.txt");
+  const Result owned = Run(arguments, "cd " + own.string() + " && ");
+  EXPECT_EQ(owned.status, 1);
+  EXPECT_NE(owned.err.find("T3.CMP: error 54"), std::string::npos) << owned.err;
+  // With one of the four missing (or a folder in its place), the built data plays.
+  fs::remove(own / "t1.cmp");
+  fs::create_directory(own / "T1.CMP");
+  const Result built = Run(arguments, "cd " + own.string() + " && ");
+  EXPECT_EQ(built.status, 0) << built.err;
+  EXPECT_EQ(LastLine(built.out), "script done at tick 40");
+}
+
+TEST_F(ProgramRunTest, ARecordFileIsReadAtStartAndLeftAloneWithoutANewRecord) {
+  const std::string table = "estirpe records 1\n300 ÑANDU\n20 \n0\n0\n0\n0\n";
+  std::ofstream(work / "r.txt") << table;
+  const Result result = RunScript("wait 30\nstate " + In("s.json") + "\n", "--records r.txt");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const std::string state = Slurp(work / "s.json");
+  EXPECT_NE(state.find("\"recordScore\": [300, 20, 0, 0, 0, 0]"), std::string::npos) << state;
+  EXPECT_NE(state.find("\"ÑANDU\""), std::string::npos) << state;
+  EXPECT_EQ(Slurp(work / "r.txt"), table);
+  // A missing file starts the usual table, and nothing is written until a record is made.
+  const Result fresh = RunScript("wait 30\nstate " + In("s.json") + "\n", "--records new.txt");
+  ASSERT_EQ(fresh.status, 0) << fresh.err;
+  EXPECT_NE(Slurp(work / "s.json").find("\"recordScore\": [0, 0, 0, 0, 0, 0]"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 5)
+      << "script.txt, stdout, stderr, s.json and r.txt only";
+}
+
+TEST_F(ProgramRunTest, ADamagedOrUnwritableRecordFileStopsTheProgramBeforeItShowsAnything) {
+  const std::string damaged = "estirpe records 1\n300 ANA\nmucho PEPE\n";
+  std::ofstream(work / "r.txt") << damaged;
+  const std::string script = "wait 30\nshot " + In("shot.png") + "\n";
+  const Result bad = RunScript(script, "--records r.txt");
+  EXPECT_EQ(bad.status, 3);
+  EXPECT_EQ(bad.err, "estirpe: r.txt:3: bad score 'mucho'\n");
+  EXPECT_EQ(Slurp(work / "r.txt"), damaged);
+  fs::create_directory(work / "folder");
+  const Result folder = RunScript(script, "--records folder");
+  EXPECT_EQ(folder.status, 3);
+  EXPECT_NE(folder.err.find("estirpe: folder: cannot read it"), std::string::npos) << folder.err;
+  // A folder that does not exist cannot take the file.
+  const Result unwritable = RunScript(script, "--records nowhere/r.txt");
+  EXPECT_EQ(unwritable.status, 4);
+  EXPECT_NE(unwritable.err.find("estirpe: cannot write nowhere/r.txt: "), std::string::npos)
+      << unwritable.err;
+  // A replay's game is in the file already: it is not entered again.
+  std::ofstream(work / "game.rec") << "estirpe-recording 1\n";
+  const Result replay = Run("--headless --replay game.rec --records r.txt");
+  EXPECT_NE(replay.status, 0);
+  EXPECT_NE(replay.err.find("--records excludes --replay"), std::string::npos) << replay.err;
+  for (const Result& result : {bad, folder, unwritable, replay}) EXPECT_EQ(result.out, "");
+  EXPECT_FALSE(fs::exists(work / "shot.png"));
+}
+
+TEST_F(ProgramRunTest, ANewRecordIsWrittenAndTheNextRunGoesOnFromIt) {
+  // The screenshots' play-through of seed 1 ends with a record under the name ROCA.
+  fs::copy_file(fs::path(ESTIRPE_SOURCE_DIR) / "docs/screenshots/game.script",
+                work / "game.script");
+  const std::string arguments = "--headless --seed 1 --script game.script --data " +
+                                std::string(ESTIRPE_BUILT_DATA) + " --records r.txt";
+  const Result first = Run(arguments);
+  ASSERT_EQ(first.status, 0) << first.err;
+  std::istringstream table(Slurp(work / "r.txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(table, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0], "estirpe records 1");
+  const std::string record = lines[1];
+  EXPECT_TRUE(record.size() > 5 && record.substr(record.size() - 5) == " ROCA") << record;
+  EXPECT_EQ(lines[2], "0 ");  // the record table screen names the empty places only later
+  const Result second = Run(arguments);
+  ASSERT_EQ(second.status, 0) << second.err;
+  const std::string after = Slurp(work / "r.txt");
+  EXPECT_EQ(after.substr(0, after.find("\n0 ")), "estirpe records 1\n" + record + "\n" + record);
+  for (const auto& entry : fs::directory_iterator(work)) {  // no new file left beside it
+    const std::string file = entry.path().filename().string();
+    EXPECT_TRUE(file == "r.txt" || file.find("r.txt") == std::string::npos) << file;
+  }
 }
 
 TEST_F(ProgramRunTest, AFailedWriteIsOneLineAndStatusFourAndLeavesNoHalfFile) {
@@ -538,6 +633,22 @@ TEST_F(ProgramRunTest, ARecordingCutShortReplaysToItsEndAndSaysSo) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(LastLine(result.out), "replay matches up to tick " + std::to_string(lastAt / 65536) +
                                       ", where the recording was cut");
+}
+
+TEST_F(ProgramRunTest, ARunFromAKeptRecordTableReplaysFromThatTable) {
+  std::ofstream(work / "r.txt") << "estirpe records 1\n300 \xC3\x91"
+                                   "AND\xC3\x9A\n200 ROCA\n0 \n0 \n0 \n0 \n";
+  const Result played = RunScript("wait 30\ndown 4\nwait 40\nup 4\nwait 10\n",
+                                  "--records " + In("r.txt") + " --record " + In("game.rec"));
+  ASSERT_EQ(played.status, 0) << played.err;
+  EXPECT_NE(Slurp(work / "game.rec")
+                .find("\nrecord 300 \"\xC3\x91"
+                      "ANDU\"\n"),
+            std::string::npos);
+  const Result replayed =
+      Run("--headless --replay " + In("game.rec") + " --data " + data.Directory().string());
+  EXPECT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(LastLine(replayed.out).rfind("replay matches at tick ", 0), 0u) << replayed.out;
 }
 
 TEST_F(ProgramRunTest, AWholeGameRecordedInTheWindowStillReplays) {

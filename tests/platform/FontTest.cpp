@@ -101,9 +101,9 @@ TEST(Cp437Test, SpanishCharactersRoundTrip) {
   const std::string bytes =
       "\xAD"
       "A\xA4o 1\xA7! \xA8Qu\x82 ping\x81ino? \xA5"
-      "AND?";
+      "ANDU";
   EXPECT_EQ(Utf8ToCp437(line), bytes);
-  EXPECT_EQ(Cp437ToUtf8(bytes), "¡Año 1º! ¿Qué pingüino? ÑAND?");
+  EXPECT_EQ(Cp437ToUtf8(bytes), "¡Año 1º! ¿Qué pingüino? ÑANDU");
 }
 
 TEST(Cp437Test, OnlyDrawnCharactersComeBackFromUtf8) {
@@ -113,7 +113,10 @@ TEST(Cp437Test, OnlyDrawnCharactersComeBackFromUtf8) {
     SCOPED_TRACE(c);
     const std::string utf8 = Cp437ToUtf8(code);
     EXPECT_TRUE(seen.insert(utf8).second) << "two codes give the same character";
-    EXPECT_EQ(Utf8ToCp437(utf8), HasGlyph(code) ? std::string(1, static_cast<char>(code)) : "?");
+    // The no-break space of code 0xFF is not drawn, and comes back as a blank.
+    const std::string standIn = code == 0xFF ? " " : "?";
+    EXPECT_EQ(Utf8ToCp437(utf8),
+              HasGlyph(code) ? std::string(1, static_cast<char>(code)) : standIn);
   }
   for (const char32_t refused : {U'\0', U'\n', U'ä', U'█', U'€', char32_t{0x110000}}) {
     EXPECT_EQ(UnicodeToCp437(refused), std::nullopt) << static_cast<std::uint32_t>(refused);
@@ -157,6 +160,15 @@ TEST(Cp437Test, Utf8ToCp437StandsInForWhatItCannotShow) {
     EXPECT_EQ(Utf8ToCp437(c.utf8), c.cp437);
   }
   EXPECT_EQ(Utf8ToCp437("año 2€", '*'), "a\xA4o 2*");
+}
+
+TEST(Cp437Test, CapitalsTheCodePageLacksLoseTheirAccent) {
+  EXPECT_EQ(Utf8ToCp437("ÁÀÂÃ ÍÌÎ ÓÒÔÕ ÚÙÛ ÈÊ"), "AAAA III OOOO UUU EE");
+  // The capitals it has keep their accent; a no-break space is a blank; lower case letters
+  // and capitals with no near letter stay stand-ins.
+  EXPECT_EQ(Utf8ToCp437("ÉÑÜÇ"), "\x90\xA5\x9A\x80");
+  EXPECT_EQ(Utf8ToCp437("JOSÉ\u00A0ÁNGEL"), "JOS\x90 ANGEL");
+  EXPECT_EQ(Utf8ToCp437("ãõŒ", '*'), "***");
 }
 
 TEST(Cp437Test, Utf8ToCp437SurvivesRandomBytes) {

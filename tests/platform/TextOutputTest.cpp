@@ -150,6 +150,15 @@ TEST_F(LineInputTest, BackspaceAndLeftRemoveOneEscRemovesAll) {
   EXPECT_EQ(machine.Video().CursorColumn(), 1);
 }
 
+TEST_F(LineInputTest, AccentedCapitalsWithoutACodeBecomePlainCapitals) {
+  // One text event a character, as the window sends them.
+  for (const char* typed : {"Á", "N", "A", "\u00A0", "Ú", "R", "S", "U"}) {
+    host.At(0, host::TextEvent{typed});
+  }
+  host.Key(0, 28, true);
+  EXPECT_EQ(machine.LineInput(""), "ANA URSU");
+}
+
 TEST_F(LineInputTest, TakesAtMost255Characters) {
   machine.Video().Locate(1, 1);
   for (int i = 0; i < 300; ++i) host.Type(host::kCyclesPerTick * i / 10, "W");

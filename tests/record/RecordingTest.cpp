@@ -21,7 +21,13 @@ Recording Read(const std::string& text) {
 TEST(Recording, WhatIsWrittenReadsBackTheSame) {
   std::ostringstream out;
   RecordingWriter writer(out, "r.rec");
-  writer.WriteHeader({"0.1.0", {{"T1.CMP", 0xff}, {"TECLAINT.BIN", 0x0123456789abcdef}}, 7});
+  writer.WriteHeader({"0.1.0",
+                      {{"T1.CMP", 0xff}, {"TECLAINT.BIN", 0x0123456789abcdef}},
+                      7,
+                      {{300,
+                        "\xC3\x91"
+                        "AND\xC3\x9A"},
+                       {0, ""}}});
   writer.WriteChecksum(0, 0xfedcba9876543210);
   writer.WriteEvent(3 * kCyclesPerTick + 2048, KeyEvent{30, true});
   writer.WriteEvent(3 * kCyclesPerTick + 2048, TextEvent{"\xC3\x91\"\\\x1B\x7F"});
@@ -36,6 +42,11 @@ TEST(Recording, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(read.header.seed, 7u);
   ASSERT_EQ(read.header.dataFiles.size(), 2u);
   EXPECT_EQ(read.header.dataFiles[1].sum, 0x0123456789abcdefu);
+  ASSERT_EQ(read.header.records.size(), 2u);
+  EXPECT_EQ(read.header.records[0].score, 300);
+  EXPECT_EQ(read.header.records[0].name,
+            "\xC3\x91"
+            "AND\xC3\x9A");
   ASSERT_EQ(read.records.size(), 6u);
   EXPECT_EQ(read.records[0].sum, 0xfedcba9876543210u);
   EXPECT_EQ(std::get<TextEvent>(read.records[2].event).utf8, "\xC3\x91\"\\\x1B\x7F");
@@ -43,7 +54,7 @@ TEST(Recording, WhatIsWrittenReadsBackTheSame) {
   EXPECT_FALSE(std::get<KeyEvent>(read.records[4].event).down);
   EXPECT_EQ(read.records[5].at, 9 * kCyclesPerTick + 1);
   EXPECT_EQ(read.records[5].ending, Ending::kClosed);
-  EXPECT_EQ(read.records[5].line, 11);
+  EXPECT_EQ(read.records[5].line, 13);
   EXPECT_TRUE(read.Complete());
 }
 

@@ -52,7 +52,7 @@ TEST(RecordedWindow, AGamePlayedInTheWindowReplaysExactlyHeadless) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::stringstream file;
   host::record::RecordingWriter writer(file, "the recording");
-  writer.WriteHeader({"test", {{"T1.CMP", 0}}, kSeed});
+  writer.WriteHeader({"test", {{"T1.CMP", 0}}, kSeed, {}});
 
   std::string windowState;
   {

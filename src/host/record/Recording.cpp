@@ -20,6 +20,8 @@ constexpr std::string_view kMagic = "estirpe-recording";
 constexpr std::size_t kMaxText = 1024;
 constexpr std::size_t kMaxLine = 8192;
 constexpr std::size_t kMaxDataFiles = 16;
+constexpr std::size_t kMaxRecords = 6;
+constexpr std::uint64_t kMaxScore = 32767;
 // Far beyond any run (about 1900 years of ticks), and safe from overflow when multiplied out.
 constexpr std::uint64_t kMaxTick = std::uint64_t{1} << 40;
 
@@ -287,6 +289,12 @@ Recording ReadRecording(std::istream& input, const std::string& name) {
     } else if (field == "seed" && !haveSeed && haveProgram && !recording.header.dataFiles.empty()) {
       recording.header.seed = words.Number("seed", UINT64_MAX);
       haveSeed = true;
+    } else if (field == "record" && haveSeed && recording.records.empty() &&
+               recording.header.records.size() < kMaxRecords) {
+      StartingRecord record;
+      record.score = static_cast<int>(words.Number("score", kMaxScore));
+      record.name = words.Text();
+      recording.header.records.push_back(std::move(record));
     } else {
       words.Fail("not expected here: " + Words::Printable(field));
     }
@@ -305,6 +313,9 @@ void RecordingWriter::WriteHeader(const Header& header) {
     out_ << "data " << file.name << ' ' << Hex(file.sum) << '\n';
   }
   out_ << "seed " << header.seed << '\n';
+  for (const StartingRecord& record : header.records) {
+    out_ << "record " << record.score << ' ' << Quote(record.name) << '\n';
+  }
   Flush();
 }
 

@@ -10,6 +10,7 @@
 //   program 0.1.0
 //   data T1.CMP 0123456789abcdef
 //   seed 1
+//   record 300 "ROCA"           the record table the run started with, if not the empty one
 //   342+4096 down 30            tick 342 and 4096 cycles (65536 cycles a tick)
 //   342+4096 text "a"
 //   350+0 stop
@@ -36,10 +37,18 @@ struct DataFileSum {
   std::uint64_t sum = 0;
 };
 
+// A place of the record table that the run started with (kept in a record file).
+struct StartingRecord {
+  int score = 0;
+  std::string name;  // UTF-8
+};
+
 struct Header {
   std::string programVersion;
   std::vector<DataFileSum> dataFiles;
   std::uint64_t seed = 0;
+  // Empty when the run started with the usual empty table.
+  std::vector<StartingRecord> records;
 };
 
 // How a run ended: the program quit by itself, the window was closed, the script ran out.

@@ -19,6 +19,7 @@
 #include "host/sdl/SdlAudio.h"
 #include "host/sdl/SdlHandles.h"
 #include "host/sdl/SdlKeymap.h"
+#include "host/sdl/WindowIcon.h"
 
 namespace estirpe::host::sdl {
 
@@ -88,6 +89,7 @@ SdlHost::Impl::Impl(const SdlOptions& options)
                                 SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale, flags));
   if (!window) throw SdlFailure("open the window");
   SDL_SetWindowMinimumSize(window.get(), 320, 240);
+  SetWindowIcon(*window, options.icon, options.iconSize);
   presenter = MakePresenter(window.get(), options.renderer);
   if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 

@@ -3,8 +3,10 @@
 // card.
 // This header does not include SDL, so the program's main can create one without it.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/Host.h"
 #include "host/Pad.h"
@@ -24,6 +26,9 @@ struct SdlOptions {
   // No audio device at all.
   bool mute = false;
   std::string title = "Estirpe";
+  // The window's icon: iconSize x iconSize pixels 0xAARRGGBB, row after row; none if empty.
+  std::vector<std::uint32_t> icon;
+  int iconSize = 0;
   // Also given every speaker entry, when set. Must outlive the host.
   audio::SoundRecorder* recorder = nullptr;
   // Without it, the PC stands still while the window has no keyboard focus or is minimised.

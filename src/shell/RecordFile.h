@@ -1,0 +1,29 @@
+#pragma once
+// The record table as text, for a player who keeps it between runs. The first line is
+// "estirpe records 1"; then the six places, best first, one a line: the score, one blank and
+// the name in UTF-8 (which may be empty, or hold blanks).
+
+#include <istream>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+
+#include "shell/Program.h"
+
+namespace estirpe::shell {
+
+// A record file that is not one the program could have written. The message starts with the
+// file's name and the line: "records.txt:3: ...".
+class RecordFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads a whole record file; `name` is the file's name for the error message. A table is
+// accepted only as the program keeps it: six places with scores from the highest down and names
+// of at most 8 characters the screen can show.
+RecordTable ParseRecordFile(std::istream& text, const std::string& name);
+
+std::string FormatRecordFile(const RecordTable& records);
+
+}  // namespace estirpe::shell

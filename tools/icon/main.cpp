@@ -1,0 +1,73 @@
+// estirpe_icons ASSETS_DIR OUT_DIR: the program's icon at every size the desktop asks for,
+// from the game's picture of the caveman (hand-drawn smaller ones where he would not fit):
+//   OUT_DIR/<N>x<N>/apps/estirpe.png   for N = 16, 32, 48, 64, 128 and 256
+//   OUT_DIR/WindowIcon.inc             the 48x48 one as ARGB numbers, for the window
+
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "IconArt.h"
+#include "RgbaPng.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using estirpe::icon::Icon;
+
+constexpr int kWindowIconSize = 48;
+
+// Where each size is drawn from.
+struct Source {
+  int size;
+  const char* file;  // under ASSETS_DIR
+  int width;
+  int height;
+};
+constexpr Source kSources[] = {
+    {16, "icon/caveman_16.txt", 16, 16},        {32, "icon/caveman_32.txt", 32, 32},
+    {48, "images/player_right_0.txt", 40, 43},  {64, "images/player_right_0.txt", 40, 43},
+    {128, "images/player_right_0.txt", 40, 43}, {256, "images/player_right_0.txt", 40, 43},
+};
+
+void WriteWindowIcon(const fs::path& path, const Icon& icon) {
+  std::ofstream out(path);
+  out << "// Made by estirpe_icons from the game's art: " << icon.size << "x" << icon.size
+      << " ARGB.\n";
+  for (std::size_t i = 0; i < icon.argb.size(); ++i) {
+    out << "0x" << std::hex << icon.argb[i] << (i % 8 == 7 ? ",\n" : ", ");
+  }
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: estirpe_icons ASSETS_DIR OUT_DIR\n";
+    return 2;
+  }
+  try {
+    const fs::path assets = argv[1];
+    const fs::path out = argv[2];
+    for (const Source& source : kSources) {
+      const Icon icon = estirpe::icon::MakeIcon(
+          estirpe::mkdata::ReadGrid(assets / source.file, source.width, source.height),
+          source.size);
+      std::string size = std::to_string(source.size);
+      size += "x";
+      size += std::to_string(source.size);
+      const fs::path folder = out / size / "apps";
+      fs::create_directories(folder);
+      estirpe::icon::WriteRgbaPng(folder / "estirpe.png", icon);
+      if (source.size == kWindowIconSize) WriteWindowIcon(out / "WindowIcon.inc", icon);
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "estirpe_icons: " << error.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
