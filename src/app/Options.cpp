@@ -51,6 +51,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
       cli.add_option("--scale", options.scale, "Start with the window this many times 320x240")
           ->check(WholeNumber(1, 16));
   auto* mute = cli.add_flag("--mute", options.mute, "Play without sound");
+  auto* renderer =
+      cli.add_option("--renderer", options.renderer,
+                     "Draw the picture on the GPU, or in software on the processor; auto (the "
+                     "default) uses the GPU only where it is a real one")
+          ->check(CLI::IsMember({"auto", "gpu", "software"}));
   auto* keepRunning =
       cli.add_flag("--keep-running", options.keepRunning,
                    "Keep the game running while its window has no focus or is minimised "
@@ -86,7 +91,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
   replay->excludes(cli.get_option("--seed"));
   script->needs(headless);
   soundLog->needs(headless);
-  for (auto* playOnly : {fullscreen, scale, mute, keepRunning}) playOnly->excludes(headless);
+  for (auto* playOnly : {fullscreen, scale, mute, keepRunning, renderer})
+    playOnly->excludes(headless);
   cli.footer(kExitStatusHelp);
   try {
     cli.parse(argc, argv);

@@ -13,6 +13,7 @@ struct Options {
   int scale = 0;
   bool mute = false;
   bool keepRunning = false;
+  std::string renderer = "auto";  // auto, gpu or software
   std::optional<std::uint64_t> seed;
   std::string wavFile;
   bool headless = false;

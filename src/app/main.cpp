@@ -69,6 +69,9 @@ std::unique_ptr<host::Host> MakeHost(const Options& options,
   sdl.scale = options.scale;
   sdl.mute = options.mute;
   sdl.keepRunning = options.keepRunning;
+  sdl.renderer = options.renderer == "gpu"        ? host::sdl::RendererChoice::kGpu
+                 : options.renderer == "software" ? host::sdl::RendererChoice::kSoftware
+                                                  : host::sdl::RendererChoice::kAuto;
   sdl.recorder = recorder;
   sdl.icon = WindowIcon();
   sdl.iconSize = kWindowIconSize;

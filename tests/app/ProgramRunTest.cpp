@@ -78,9 +78,9 @@ std::string LastLine(const std::string& text) {
 TEST_F(ProgramRunTest, HelpAndVersionTellTheTruthAndUsageErrorsFail) {
   const Result help = Run("--help");
   EXPECT_EQ(help.status, 0);
-  for (const char* option :
-       {"--data", "--fullscreen", "--scale", "--mute", "--seed", "--wav", "--records", "--headless",
-        "--script", "--sound-log", "--version", "Exit status: 0 done; 1 a data file"}) {
+  for (const char* option : {"--data", "--fullscreen", "--scale", "--mute", "--renderer", "--seed",
+                             "--wav", "--records", "--headless", "--script", "--sound-log",
+                             "--version", "Exit status: 0 done; 1 a data file"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const Result version = Run("--version");
@@ -103,6 +103,8 @@ TEST_F(ProgramRunTest, EveryCommandLineErrorHasTheUsageStatusAndSaysWhy) {
       {"--scale 17", "--scale: '17' is not from 1 to 16"},
       {"--scale 0x3", "--scale: '0x3' is not a whole number"},
       {"--headless --fullscreen --script x", "--fullscreen"},
+      {"--renderer opengl", "--renderer"},
+      {"--headless --renderer gpu --script x", "--renderer"},
       {"--data /no/such/dir", "--data"},
       {"--seed -1", "--seed: '-1' is not a whole number from 0 to 18446744073709551615"},
       {"--seed ''", "--seed: '' is not a whole number"},

@@ -14,17 +14,31 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "host/audio/SoundRecorder.h"
+#include "host/sdl/GpuProbe.h"
+#include "host/sdl/RendererPresenter.h"
+#include "host/sdl/SdlHandles.h"
+#include "host/sdl/SurfacePresenter.h"
 
 namespace estirpe::host::sdl {
 namespace {
 
 constexpr Cycles kMs = kTimerHz / 1000;
+
+// Mesa's GL leaves allocations behind when SDL unloads it, which the leak checker of a sanitized
+// build reports against code that is no longer there to name; the GL cases run in plain builds.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kGlLeaksShow = true;
+#else
+constexpr bool kGlLeaksShow = false;
+#endif
 
 // No display and no sound card in CI: SDL's dummy drivers stand in for both.
 class SdlHostTest : public testing::Test {
@@ -76,11 +90,45 @@ Frame Stripes(int width, int height) {
   return frame;
 }
 
-class SdlHostScreen : public SdlHostTest, public testing::WithParamInterface<int> {};
+// The picture drawn on the processor (dummy video driver) or on a GPU renderer (offscreen
+// driver, where GL is there to be had; skipped where not), 320 or 640 pixels wide. The
+// offscreen driver's GL surface keeps the size it was made with, so the GPU's resized windows
+// are checked only on a real display:
+//   ESTIRPE_TEST_GPU_VIDEODRIVER=x11 xvfb-run -a test_sdl --gtest_filter='*SdlHostScreen*'
+
+class SdlHostScreen : public SdlHostTest,
+                      public testing::WithParamInterface<std::tuple<int, RendererChoice>> {
+ protected:
+  void SetUp() override {
+    SdlHostTest::SetUp();
+    width = std::get<0>(GetParam());
+    choice = std::get<1>(GetParam());
+    if (choice == RendererChoice::kGpu) {
+      if (kGlLeaksShow) GTEST_SKIP() << "GL under the leak checker";
+      const char* driver = std::getenv("ESTIRPE_TEST_GPU_VIDEODRIVER");
+      setenv("SDL_VIDEODRIVER", driver != nullptr ? driver : "offscreen", 1);
+      resizes = driver != nullptr && std::string(driver) != "offscreen";
+    }
+  }
+  SdlOptions Options(int scale) const {
+    SdlOptions options = Quiet(scale);
+    options.renderer = choice;
+    return options;
+  }
+  // Whether the host draws where this test wants it to.
+  bool Drawing(const SdlHost& host) const {
+    return host.DrawsOnGpu() == (choice == RendererChoice::kGpu);
+  }
+  int width = 320;
+  RendererChoice choice = RendererChoice::kSoftware;
+  bool resizes = true;  // whether a resized window can be checked
+};
 
 TEST_P(SdlHostScreen, ShowsTheFrameAs4By3WithSharpEvenRows) {
-  const int width = GetParam();
-  SdlHost host(Quiet(2));
+  testing::internal::CaptureStderr();
+  SdlHost host(Options(2));
+  testing::internal::GetCapturedStderr();
+  if (!Drawing(host)) GTEST_SKIP() << "no GPU renderer here";
   const Frame frame = Stripes(width, 200);
   host.Present(frame);
   const Frame shown = host.Capture();
@@ -118,7 +166,159 @@ TEST_P(SdlHostScreen, ShowsTheFrameAs4By3WithSharpEvenRows) {
   EXPECT_LE(*most - *fewest, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, SdlHostScreen, testing::Values(320, 640));
+// The window SDL opened last.
+SDL_Window* NewestWindow() {
+  SDL_Window* newest = nullptr;
+  for (Uint32 id = 1; id < 1000; ++id) {
+    if (SDL_Window* window = SDL_GetWindowFromID(id)) newest = window;
+  }
+  return newest;
+}
+
+// Frames that change in a few small places, then in 80 columns, as the program sends them.
+std::vector<Frame> Changing(int width, int count, std::uint32_t seed) {
+  std::vector<Frame> frames{Stripes(width, 200)};
+  for (int i = 1; i < count; ++i) {
+    Frame next = frames.back();
+    for (int k = 0; k < 3; ++k) {
+      seed = seed * 1103515245 + 12345;
+      const int x = static_cast<int>(seed >> 8) % (width - 12);
+      const int y = static_cast<int>(seed >> 20) % (200 - 9);
+      for (int row = y; row < y + 9; ++row) {
+        std::fill_n(&next.pixels[std::size_t(row) * width + x], 12, 0xFFFF55 - 0x10101 * k);
+      }
+    }
+    frames.push_back(std::move(next));
+  }
+  return frames;
+}
+
+TEST_P(SdlHostScreen, PartUpdatesShowWhatAWholeRedrawShows) {
+  struct Size {
+    int scale, width, height;  // a width of 0 keeps the window as the scale opened it
+  };
+  for (const Size size : {Size{1, 0, 0}, Size{3, 0, 0}, Size{2, 1366, 768}, Size{1, 500, 907}}) {
+    if (size.width > 0 && !resizes) continue;
+    const auto open = [&] {
+      testing::internal::CaptureStderr();
+      auto host = std::make_unique<SdlHost>(Options(size.scale));
+      testing::internal::GetCapturedStderr();
+      if (size.width > 0) SDL_SetWindowSize(NewestWindow(), size.width, size.height);
+      Drain(*host);  // takes the resize in
+      return host;
+    };
+    const auto shown = open();
+    if (!Drawing(*shown)) GTEST_SKIP() << "no GPU renderer here";
+    // Starts in the other mode, so that the change of mode is drawn too.
+    const std::vector<Frame> before = Changing(960 - width, 4, 1);
+    const std::vector<Frame> frames = Changing(width, 20, 2);
+    for (const Frame& frame : before) shown->Present(frame);
+    for (const Frame& frame : frames) shown->Present(frame);
+    const Frame partly = shown->Capture();
+
+    const auto fresh = open();
+    fresh->Present(frames.back());
+    const Frame whole = fresh->Capture();
+    ASSERT_EQ(partly.width, whole.width);
+    ASSERT_EQ(partly.height, whole.height);
+    if (size.width > 0) {
+      EXPECT_EQ(whole.width, size.width);
+    }
+    EXPECT_TRUE(partly.pixels == whole.pixels) << whole.width << "x" << whole.height;
+  }
+}
+
+TEST_P(SdlHostScreen, AResizedWindowIsDrawnAnewAtItsSize) {
+  testing::internal::CaptureStderr();
+  SdlHost host(Options(1));
+  testing::internal::GetCapturedStderr();
+  if (!Drawing(host)) GTEST_SKIP() << "no GPU renderer here";
+  if (!resizes) GTEST_SKIP() << "a GL surface that keeps its size";
+  const Frame frame = Stripes(width, 200);
+  host.Present(frame);
+  SDL_SetWindowSize(NewestWindow(), 800, 700);
+  Drain(host);
+  const Frame shown = host.Capture();
+  ASSERT_EQ(shown.width, 800);
+  ASSERT_EQ(shown.height, 700);
+  // Bars above and below the 800x600 picture, the frame's top left pixel inside it.
+  EXPECT_EQ(shown.pixels[std::size_t(10) * 800 + 400], 0u);
+  EXPECT_EQ(shown.pixels[std::size_t(690) * 800 + 400], 0u);
+  EXPECT_EQ(shown.pixels[std::size_t(51) * 800 + 1], frame.pixels[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, SdlHostScreen,
+                         testing::Combine(testing::Values(320, 640),
+                                          testing::Values(RendererChoice::kSoftware,
+                                                          RendererChoice::kGpu)),
+                         [](const auto& info) {
+                           return std::to_string(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) == RendererChoice::kGpu ? "OnTheGpu"
+                                                                                   : "InSoftware");
+                         });
+
+TEST_F(SdlHostTest, OnlyARealGpuDrawsUnlessAsked) {
+  // This machine's GL, if any, is a rasterizer in software.
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  SdlOptions options = Quiet(1);
+  {
+    SdlHost host(options);
+    EXPECT_FALSE(host.DrawsOnGpu());
+  }
+  options.renderer = RendererChoice::kSoftware;
+  {
+    SdlHost host(options);
+    EXPECT_FALSE(host.DrawsOnGpu());
+  }
+  // Asked for a GPU where there is no GL at all, it says so and draws on the processor.
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  options.renderer = RendererChoice::kGpu;
+  testing::internal::CaptureStderr();
+  {
+    SdlHost host(options);
+    EXPECT_FALSE(host.DrawsOnGpu());
+    host.Present(Stripes(320, 200));
+  }
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("estirpe: no renderer on a GPU (", 0), 0u) << said;
+}
+
+TEST_F(SdlHostTest, GlInSoftwareIsNoGpu) {
+  if (kGlLeaksShow) GTEST_SKIP() << "GL under the leak checker";
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  const SdlSubsystem video(SDL_INIT_VIDEO, "video");
+  const WindowPtr window(SDL_CreateWindow("", 0, 0, 320, 240, 0));
+  ASSERT_TRUE(window) << SDL_GetError();
+  std::string name;
+  {
+    const auto any = RendererPresenter::Create(window.get(), false);
+    if (!any) GTEST_SKIP() << "no GL here at all";
+    name = CurrentGlRenderer();
+  }
+  if (!IsSoftwareRasterizer(name)) GTEST_SKIP() << "a real GPU here: " << name;
+  EXPECT_FALSE(RendererPresenter::Create(window.get(), true));
+  // The window that GL was tried on is drawn on the processor all the same.
+  SurfacePresenter presenter(window.get());
+  const Frame frame = Stripes(320, 200);
+  presenter.Show(frame);
+  const Frame shown = presenter.Capture();
+  ASSERT_EQ(shown.width, 320);
+  ASSERT_EQ(shown.height, 240);
+  EXPECT_EQ(shown.pixels[0], frame.pixels[0]);
+  EXPECT_EQ(shown.pixels[std::size_t(239) * 320 + 319], frame.pixels.back());
+}
+
+TEST(GpuProbe, KnowsTheRasterizersInSoftware) {
+  for (const char* name : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer",
+                           "Google SwiftShader", "GDI Generic", "Mesa swrast"}) {
+    EXPECT_TRUE(IsSoftwareRasterizer(name)) << name;
+  }
+  for (const char* name : {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)",
+                           "Mesa Intel(R) UHD Graphics 620 (KBL GT2)",
+                           "NVIDIA GeForce GTX 1060/PCIe/SSE2", "Apple M1", "Adreno (TM) 650"}) {
+    EXPECT_FALSE(IsSoftwareRasterizer(name)) << name;
+  }
+}
 
 TEST_F(SdlHostTest, RejectsAFrameWhosePixelsDoNotMatchItsSize) {
   SdlHost host(Quiet(1));

@@ -14,6 +14,7 @@
 #include "host/audio/SoundRecorder.h"
 #include "host/realtime/Pacer.h"
 #include "host/sdl/Gamepad.h"
+#include "host/sdl/Presenter.h"
 #include "host/sdl/ScreenLayout.h"
 #include "host/sdl/SdlAudio.h"
 #include "host/sdl/SdlHandles.h"
@@ -36,10 +37,6 @@ int InitialScale(const SdlOptions& options) {
   return WindowScaleFor(usable.w * 9 / 10, usable.h * 9 / 10);
 }
 
-SDL_Rect ToSdl(const Rect& r) {
-  return SDL_Rect{r.x, r.y, r.w, r.h};
-}
-
 bool IsEnter(SDL_Scancode code) {
   return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
 }
@@ -56,20 +53,13 @@ struct SdlHost::Impl {
   // Freezes or thaws the PC as the window's focus and minimising say.
   void FollowFocus();
   void ToggleFullscreen();
-  void Upload();
-  void Compose();
   void Draw();
 
   SdlSubsystem video;
   realtime::Pacer pacer;
   audio::SoundRecorder* recorder;
   WindowPtr window;
-  RendererPtr renderer;
-  TexturePtr frameTexture;   // the frame as it came
-  TexturePtr scaledTexture;  // blown up by whole numbers
-  int scaledWidth = 0;
-  int scaledHeight = 0;
-  Frame last;
+  std::unique_ptr<Presenter> presenter;
   std::deque<Event> pending;
   // Not through Queue: without the focus SDL holds back a pad's presses but passes on its
   // releases, so the pad lets go of its own keys.
@@ -88,10 +78,8 @@ SdlHost::Impl::Impl(const SdlOptions& options)
     : video(SDL_INIT_VIDEO | SDL_INIT_EVENTS, "video"),
       recorder(options.recorder),
       keepRunning(options.keepRunning) {
-  // The software renderer costs a fraction of what GL does on a machine without a GPU, and
-  // the picture is small; SDL_RENDER_DRIVER still picks another. The window's surface is
-  // likewise shown without a GL texture in between (SDL_FRAMEBUFFER_ACCELERATION).
-  SDL_SetHintWithPriority(SDL_HINT_RENDER_DRIVER, "software", SDL_HINT_DEFAULT);
+  // Drawn on the processor, the window's pixels go to the display as they are, without a GL
+  // texture in between (SDL_FRAMEBUFFER_ACCELERATION).
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
 
   const int scale = InitialScale(options);
@@ -102,8 +90,7 @@ SdlHost::Impl::Impl(const SdlOptions& options)
   if (!window) throw SdlFailure("open the window");
   SDL_SetWindowMinimumSize(window.get(), 320, 240);
   SetWindowIcon(*window, options.icon, options.iconSize);
-  renderer.reset(SDL_CreateRenderer(window.get(), -1, 0));
-  if (!renderer) throw SdlFailure("create a renderer");
+  presenter = MakePresenter(window.get(), options.renderer);
   if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
 
   SDL_StartTextInput();
@@ -162,10 +149,7 @@ void SdlHost::Impl::Handle(const SDL_Event& event) {
       break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      // The textures' contents are gone; build them again from the last frame.
-      frameTexture.reset();
-      scaledTexture.reset();
-      Upload();
+      // What the GPU held is gone; the redraw builds it again from the last frame.
       redraw = true;
       break;
     default:
@@ -220,56 +204,9 @@ void SdlHost::Impl::ToggleFullscreen() {
   redraw = true;
 }
 
-void SdlHost::Impl::Upload() {
-  if (last.pixels.empty()) return;
-  int w = 0;
-  int h = 0;
-  if (frameTexture) SDL_QueryTexture(frameTexture.get(), nullptr, nullptr, &w, &h);
-  if (!frameTexture || w != last.width || h != last.height) {
-    // RGB888 is one 32-bit 0x00RRGGBB per pixel: the frame's own layout.
-    frameTexture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_RGB888,
-                                         SDL_TEXTUREACCESS_STREAMING, last.width, last.height));
-    if (!frameTexture) throw SdlFailure("create the frame texture");
-    SDL_SetTextureScaleMode(frameTexture.get(), SDL_ScaleModeNearest);
-  }
-  SDL_UpdateTexture(frameTexture.get(), nullptr, last.pixels.data(),
-                    last.width * static_cast<int>(sizeof(std::uint32_t)));
-}
-
-void SdlHost::Impl::Compose() {
-  SDL_Renderer* r = renderer.get();
-  SDL_SetRenderTarget(r, nullptr);
-  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-  SDL_RenderClear(r);
-  if (!frameTexture) return;
-
-  int outputWidth = 0;
-  int outputHeight = 0;
-  SDL_GetRendererOutputSize(r, &outputWidth, &outputHeight);
-  const ScreenLayout layout = LayOut(last.width, last.height, outputWidth, outputHeight);
-  const int w = last.width * layout.scaleX;
-  const int h = last.height * layout.scaleY;
-  if (!scaledTexture || w != scaledWidth || h != scaledHeight) {
-    scaledTexture.reset(
-        SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h));
-    if (!scaledTexture) throw SdlFailure("create the scaling texture");
-    SDL_SetTextureScaleMode(scaledTexture.get(), SDL_ScaleModeLinear);
-    scaledWidth = w;
-    scaledHeight = h;
-  }
-  // Sharp by whole numbers first, then smooth for the last fraction, so every row is as tall
-  // as the next and the edges blur by a pixel at most.
-  SDL_SetRenderTarget(r, scaledTexture.get());
-  SDL_RenderCopy(r, frameTexture.get(), nullptr, nullptr);
-  SDL_SetRenderTarget(r, nullptr);
-  const SDL_Rect picture = ToSdl(layout.picture);
-  SDL_RenderCopy(r, scaledTexture.get(), nullptr, &picture);
-}
-
 void SdlHost::Impl::Draw() {
   redraw = false;
-  Compose();
-  SDL_RenderPresent(renderer.get());
+  presenter->Redraw();
 }
 
 SdlHost::SdlHost(const SdlOptions& options) : impl_(std::make_unique<Impl>(options)) {}
@@ -324,9 +261,7 @@ void SdlHost::Present(const Frame& frame) {
                                 std::to_string(frame.height) + " with " +
                                 std::to_string(frame.pixels.size()) + " pixels");
   }
-  impl_->last = frame;
-  impl_->Upload();
-  impl_->Draw();
+  impl_->presenter->Show(frame);
 }
 
 void SdlHost::PlayOut() {
@@ -339,19 +274,11 @@ void SdlHost::Sound(const SpeakerEntry& entry) {
 }
 
 Frame SdlHost::Capture() {
-  Impl& impl = *impl_;
-  impl.Compose();
-  Frame frame;
-  SDL_GetRendererOutputSize(impl.renderer.get(), &frame.width, &frame.height);
-  frame.pixels.resize(static_cast<std::size_t>(frame.width) * frame.height);
-  if (SDL_RenderReadPixels(impl.renderer.get(), nullptr, SDL_PIXELFORMAT_RGB888,
-                           frame.pixels.data(),
-                           frame.width * static_cast<int>(sizeof(std::uint32_t))) != 0) {
-    throw SdlFailure("read the window's pixels");
-  }
-  SDL_RenderPresent(impl.renderer.get());
-  for (std::uint32_t& pixel : frame.pixels) pixel &= 0xFFFFFF;
-  return frame;
+  return impl_->presenter->Capture();
+}
+
+bool SdlHost::DrawsOnGpu() const {
+  return impl_->presenter->OnGpu();
 }
 
 void SdlHost::SetPadMapping(PadMapping mapping) {

@@ -17,6 +17,8 @@ class SoundRecorder;
 
 namespace estirpe::host::sdl {
 
+enum class RendererChoice { kAuto, kGpu, kSoftware };
+
 struct SdlOptions {
   bool fullscreen = false;
   // The window's first size as a multiple of 320x240; 0 picks the largest that fits the desktop.
@@ -31,6 +33,9 @@ struct SdlOptions {
   audio::SoundRecorder* recorder = nullptr;
   // Without it, the PC stands still while the window has no keyboard focus or is minimised.
   bool keepRunning = false;
+  // Where the picture is drawn: on a real GPU when there is one (kAuto), or always on the GPU,
+  // or always on the processor.
+  RendererChoice renderer = RendererChoice::kAuto;
 };
 
 class SdlHost final : public Host {
@@ -54,6 +59,8 @@ class SdlHost final : public Host {
   // The whole window as it shows now (bars included), for checks and screenshots.
   Frame Capture();
   bool HasAudio() const;
+  // Whether the picture is drawn by an SDL renderer on the GPU, not on the processor.
+  bool DrawsOnGpu() const;
   // The emulated moment that real time has reached, for measuring how closely waits keep time.
   Cycles PacedNow() const;
   // What the pads' presses mean, asked at each press; until it is set they mean nothing.

@@ -1,0 +1,99 @@
+#!/bin/sh
+# CPU of the SDL program and of the X server that shows it, counted together, on the menu and
+# during a game, over several runs. Needs a display from Xvfb; keys come from xdotool:
+#   xvfb-run -a -s "-screen 0 1920x1080x24" bench/present-cpu.sh BUILD_DIR [RUNS] [ARGS...]
+# ARGS go to the program (default: --fullscreen), e.g. --scale 3 or --renderer software.
+# With SIZE=WxH the window is moved to the top left corner and given that size once open:
+# without a window manager, SDL's full screen draws the whole screen but the X server keeps
+# the window as it was opened, so SIZE=1920x1080 is the way to a window that really fills it.
+# Each run starts the program, measures MENU_SECONDS (default 20) on the menu, starts a game,
+# lets it settle and measures GAME_SECONDS (default 6) of it with nobody at the keys (a game
+# left alone starves in about 9 s), then quits. The time is utime+stime of /proc/PID/stat of
+# both processes (all their threads). Prints every run's figures and the medians, as shares of
+# one core, and the program's peak memory.
+set -eu
+build=${1:-build}
+runs=${2:-5}
+shift $(($# < 2 ? $# : 2))
+[ $# -gt 0 ] || set -- --fullscreen
+menu_seconds=${MENU_SECONDS:-20}
+game_seconds=${GAME_SECONDS:-6}
+
+# The X server of $DISPLAY writes its process id into its lock file.
+display_number=${DISPLAY#*:}
+display_number=${display_number%%.*}
+xpid=$(tr -d ' ' <"/tmp/.X$display_number-lock" 2>/dev/null || true)
+if [ -z "$xpid" ] || [ ! -r "/proc/$xpid/stat" ]; then
+  echo "no X server found for DISPLAY=${DISPLAY:-}; run this under xvfb-run" >&2
+  exit 1
+fi
+ticks_per_second=$(getconf CLK_TCK)
+results=$(mktemp)
+trap 'rm -f "$results"' EXIT
+
+# utime+stime of a process, in clock ticks. The command name, field 2, may hold blanks: count
+# the fields after its closing parenthesis.
+ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+# CPU over the next $2 seconds, in hundredths of a per cent of one core: the program, the X
+# server, and both.
+measure() {
+  program_before=$(ticks "$pid")
+  server_before=$(ticks "$xpid")
+  start=$(date +%s.%N)
+  sleep "$2"
+  program_after=$(ticks "$pid")
+  server_after=$(ticks "$xpid")
+  end=$(date +%s.%N)
+  awk -v s="$1" -v p=$((program_after - program_before)) -v x=$((server_after - server_before)) \
+    -v hz="$ticks_per_second" -v t0="$start" -v t1="$end" 'BEGIN {
+      f = 10000 / hz / (t1 - t0)
+      printf "%s-program %d\n%s-server %d\n%s-both %d\n", s, p * f, s, x * f, s, (p + x) * f
+    }' >>"$results"
+}
+# The menu reads its keys once per music string: hold them that long.
+hold() { xdotool keydown "$1"; sleep "${2:-0.8}"; xdotool keyup "$1"; }
+# Esc quits from the game and from the menu; any key leaves the end of a game for the menu.
+quit() {
+  for attempt in 1 2 3 4; do
+    hold Escape 0.8
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || return 0
+  done
+  kill "$pid"
+}
+
+run=1
+while [ "$run" -le "$runs" ]; do
+  "$build/estirpe" "$@" &
+  pid=$!
+  window=$(xdotool search --sync --pid "$pid" --name Estirpe | head -n 1)
+  if [ -n "${SIZE:-}" ]; then
+    xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" "${SIZE%x*}" "${SIZE#*x}"
+  fi
+  xdotool windowfocus --sync "$window"
+  sleep 2
+  measure menu "$menu_seconds"
+  hold 1
+  sleep 1.5
+  measure game "$game_seconds"
+  echo "peak-memory-kb $(awk '/VmHWM/ { print $2 }' "/proc/$pid/status")" >>"$results"
+  quit
+  wait "$pid" || true
+  run=$((run + 1))
+done
+
+# Each figure in the order measured: the median, the mean, and every run's. A clock tick of
+# CPU time is a large step in a few seconds (0.17% of a core in 6 s): the mean of several runs
+# is the finer figure.
+awk '
+  { if (!($1 in n)) order[++states] = $1; v[$1, ++n[$1]] = $2 }
+  END {
+    for (s = 1; s <= states; ++s) {
+      k = order[s]; line = ""; sum = 0
+      for (i = 1; i <= n[k]; ++i) { a[i] = v[k, i]; line = line " " v[k, i]; sum += v[k, i] }
+      for (i = 1; i <= n[k]; ++i) for (j = i + 1; j <= n[k]; ++j) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+      m = a[int((n[k] + 1) / 2)]
+      if (k ~ /memory/) printf "%-14s median %5.1f MB   runs (KB):%s\n", k, m / 1024, line
+      else printf "%-14s median %5.2f%%  mean %5.2f%% of a core   runs (1/100 %%):%s\n", k, m / 100, sum / n[k] / 100, line
+    }
+  }' "$results"

@@ -1,0 +1,21 @@
+#pragma once
+// Whether this machine has a GPU worth drawing with. Without one, GL still works through a
+// rasterizer in software, which costs far more than drawing only the changed parts directly,
+// and merely loading it costs a tenth of a second and tens of megabytes.
+
+#include <string>
+#include <string_view>
+
+namespace estirpe::host::sdl {
+
+// Whether a GL_RENDERER string names a rasterizer that runs on the processor.
+bool IsSoftwareRasterizer(std::string_view glRenderer);
+
+// False when the system plainly has no GPU (on Linux: no DRM device), so that GL need not
+// even be loaded to find out; true when there may be one.
+bool MayHaveGpu();
+
+// GL_RENDERER of the GL context current on this thread, or "" when there is none.
+std::string CurrentGlRenderer();
+
+}  // namespace estirpe::host::sdl
