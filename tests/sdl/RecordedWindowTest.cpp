@@ -1,6 +1,7 @@
 // A game played in the window, with keys pushed into SDL at real moments as a player's would
-// come, is recorded and then replayed headless on the virtual clock: every checksum matches
-// and the replay ends in the very state the window ended in.
+// come, is recorded and then replayed, headless on the virtual clock and in the window while
+// other keys are pressed: every checksum matches and each replay ends in the very state the
+// window ended in.
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ const Press kPlay[] = {
 };
 constexpr int kCloseMs = 5200;
 
-TEST(RecordedWindow, AGamePlayedInTheWindowReplaysExactlyHeadless) {
+TEST(RecordedWindow, AGamePlayedInTheWindowReplaysExactlyHeadlessAndInTheWindow) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   std::stringstream file;
@@ -102,6 +103,29 @@ TEST(RecordedWindow, AGamePlayedInTheWindowReplaysExactlyHeadless) {
   EXPECT_THROW(shell::Run(replayed), host::record::ReplayEnded);
   EXPECT_EQ(replay.Conclude(machine.Now(), false).rfind("replay matches at tick ", 0), 0u);
   EXPECT_EQ(shell::StateJson(replayed), windowState);
+
+  // Replayed in the window at real speed, while someone presses keys of their own: they do
+  // not reach the game.
+  host::sdl::SdlOptions options;
+  options.scale = 1;
+  options.mute = true;
+  host::sdl::SdlHost sdl(options);
+  const shell::Program* watched = nullptr;
+  host::record::ReplayHost windowReplay(sdl, recording,
+                                        [&] { return shell::StateChecksum(*watched); });
+  platform::Machine windowMachine(windowReplay, {ESTIRPE_BUILT_DATA, kSeed});
+  shell::Program window(windowMachine);
+  watched = &window;
+  std::jthread meddler([] {
+    for (int i = 0; i < 20; ++i) {
+      std::this_thread::sleep_for(milliseconds(200));
+      testing::PushKey(i % 2 == 0 ? SDL_SCANCODE_ESCAPE : SDL_SCANCODE_Q, i % 4 < 2);
+    }
+  });
+  EXPECT_THROW(shell::Run(window), host::record::ReplayEnded);
+  EXPECT_EQ(windowReplay.Conclude(windowMachine.Now(), false).rfind("replay matches at tick ", 0),
+            0u);
+  EXPECT_EQ(shell::StateJson(window), windowState);
 }
 
 }  // namespace
