@@ -191,6 +191,38 @@ class PlayTest(PageTest):
         self.browser.wait_for("document.getElementById('end').hidden === true", timeout=10)
         self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu again")
 
+    def test_sound_rests_in_silences_and_wakes_for_the_next_sound(self):
+        self.load("?seed=1")
+        self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+        # The page's context is made at the first key: its suspends and resumes are noted.
+        self.browser.run("""
+            window.soundLog = [];
+            for (const name of ['suspend', 'resume']) {
+              const call = AudioContext.prototype[name];
+              AudioContext.prototype[name] = function () {
+                window.soundLog.push(name);
+                return call.call(this);
+              };
+            }""")
+        self.browser.keys(("down", "1"))
+        self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
+        self.browser.keys(("up", "1"))
+        log = "return window.soundLog.join(' ');"
+        # The menu's music never rests; a game's silences do, and its next sound wakes it.
+        self.browser.wait_for("window.soundLog.join(' ').startsWith('resume suspend')",
+                              timeout=15)
+        self.assertEqual(self.browser.run("return Module.estirpe.audioRate();"), 48000,
+                         "at rest the synthesis keeps its place")
+        self.browser.wait_for("window.soundLog.join(' ').startsWith('resume suspend resume')",
+                              timeout=15)
+        self.assertEqual(self.browser.run("return Module.estirpe.audioRate();"), 48000)
+        # The mute button still silences it and brings it back.
+        self.browser.run("document.getElementById('mute').click();")
+        self.assertEqual(self.browser.run("return Module.estirpe.audioRate();"), 0)
+        self.browser.run("document.getElementById('mute').click();")
+        self.browser.wait_for("Module.estirpe.audioRate() === 48000", timeout=5)
+        self.assertTrue(self.browser.run(log).endswith("suspend resume"))
+
     def score_a_woman(self):
         """Steers the caveman by what the page says: clubs the woman, carries her home."""
         deadline = time.monotonic() + 40

@@ -39,7 +39,15 @@
         this.blocks = []; this.offset = 0; this.queued = 0; this.playing = false;
         this.start = Math.round(sampleRate * 0.08);  // what to gather before playing
         this.most = Math.round(sampleRate * 0.25);   // more than this is dropped, oldest first
-        this.port.onmessage = (e) => { this.blocks.push(e.data); this.queued += e.data.length; };
+        this.port.onmessage = (e) => {
+          // After a rest the queue starts afresh, so that the next sound gathers its own head
+          // start (which also covers the context's resume) rather than trail old silence.
+          if (e.data === 'restart') {
+            this.blocks = []; this.offset = 0; this.queued = 0; this.playing = false;
+            return;
+          }
+          this.blocks.push(e.data); this.queued += e.data.length;
+        };
       }
       process(inputs, outputs) {
         const out = outputs[0][0];
@@ -63,8 +71,27 @@
     }
     registerProcessor('estirpe-speaker', Speaker);`;
 
-  let audio = null;  // { context, node }
+  // { context, node, rest, lastSound }; rest is 'awake', 'asleep' (suspended in a silence) or
+  // 'waking' (resuming from that).
+  let audio = null;
   let muted = false;
+  // A running context keeps the browser's audio threads busy even for silence. After this long
+  // with nothing but exact zeros (the synthesis at rest: notes fade out by themselves, and
+  // everything queued has long been played) it is suspended, until a block sounds again.
+  const restAfterMs = 1000;
+
+  function restAudio() {
+    audio.rest = 'asleep';
+    audio.context.suspend();
+  }
+
+  function wakeAudio() {
+    audio.rest = 'waking';
+    audio.node.port.postMessage('restart');
+    audio.context.resume().then(() => {
+      if (audio && audio.rest === 'waking') audio.rest = 'awake';
+    });
+  }
 
   // Browsers let a page sound only after the player's first key or click.
   function startAudio() {
@@ -73,7 +100,7 @@
     if (!AudioContextClass || typeof AudioWorkletNode === 'undefined') return;
     try {
       const ctx = new AudioContextClass({ sampleRate: 48000, latencyHint: 'playback' });
-      audio = { context: ctx, node: null };
+      audio = { context: ctx, node: null, rest: 'awake', lastSound: performance.now() };
       const url = URL.createObjectURL(new Blob([workletCode], { type: 'application/javascript' }));
       ctx.audioWorklet.addModule(url).then(() => {
         const node = new AudioWorkletNode(ctx, 'estirpe-speaker',
@@ -91,6 +118,8 @@
     muted = value;
     $('mute').textContent = muted ? 'Sonido: no' : 'Sonido: sí';
     if (audio) {
+      audio.rest = 'awake';
+      audio.lastSound = performance.now();
       if (muted) audio.context.suspend(); else audio.context.resume();
     } else if (!muted) {
       startAudio();
@@ -251,12 +280,24 @@
       context.putImageData(new ImageData(pixels, width, height), 0, 0, dx, dy, dw, dh);
     },
     audioRate() {
-      if (!audio || !audio.node || muted || audio.context.state !== 'running') return 0;
+      if (!audio || !audio.node || muted) return 0;
+      // Suspended in a silence, the sound still runs: the synthesis keeps its place.
+      if (audio.context.state !== 'running' && audio.rest === 'awake') return 0;
       return audio.context.sampleRate;
     },
     playAudio(samples, count) {
       if (!audio || !audio.node) return;
       const block = HEAPF32.slice(samples >> 2, (samples >> 2) + count);
+      const now = performance.now();
+      if (block.some((value) => value !== 0)) {
+        audio.lastSound = now;
+        if (audio.rest === 'asleep') wakeAudio();
+      } else if (audio.rest === 'asleep') {
+        return;
+      } else if (audio.rest === 'awake' && now - audio.lastSound > restAfterMs) {
+        restAudio();
+        return;
+      }
       audio.node.port.postMessage(block, [block.buffer]);
     },
     report(line) {
