@@ -53,7 +53,8 @@ class GamepadTest : public ::testing::Test {
       const auto* key = std::get_if<KeyEvent>(&event);
       if (key == nullptr) continue;
       if (!keys.empty()) keys += ' ';
-      keys += (key->down ? "d" : "u") + std::to_string(key->scanCode);
+      keys += key->down ? 'd' : 'u';
+      keys += std::to_string(key->scanCode);
     }
     return keys;
   }

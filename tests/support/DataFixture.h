@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -44,14 +45,13 @@ class DataFixture {
                static_cast<std::streamsize>(bytes.size()));
   }
   void WriteFile(const std::string& name, const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> bytes = {0xFD,
-                                       0x00,
-                                       0x70,
-                                       0x00,
-                                       0x00,
-                                       static_cast<std::uint8_t>(data.size()),
-                                       static_cast<std::uint8_t>(data.size() >> 8)};
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    // The header at segment 0x7000, offset 0, then the data.
+    std::vector<std::uint8_t> bytes(7 + data.size(), 0);
+    bytes[0] = 0xFD;
+    bytes[2] = 0x70;
+    bytes[5] = static_cast<std::uint8_t>(data.size());
+    bytes[6] = static_cast<std::uint8_t>(data.size() >> 8);
+    std::copy(data.begin(), data.end(), bytes.begin() + 7);
     WriteRaw(name, bytes);
   }
 

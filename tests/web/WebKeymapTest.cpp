@@ -19,10 +19,13 @@ std::vector<std::pair<std::string, SDL_Scancode>> SamePlaces() {
     places.emplace_back(std::move(code), static_cast<SDL_Scancode>(sdl));
   };
   for (int i = 0; i < 26; ++i) add(std::string("Key") + char('A' + i), SDL_SCANCODE_A + i);
-  for (int i = 0; i < 9; ++i) add("Digit" + std::to_string(i + 1), SDL_SCANCODE_1 + i);
+  for (int i = 0; i < 9; ++i)
+    add(std::string("Digit").append(std::to_string(i + 1)), SDL_SCANCODE_1 + i);
   add("Digit0", SDL_SCANCODE_0);
-  for (int i = 0; i < 12; ++i) add("F" + std::to_string(i + 1), SDL_SCANCODE_F1 + i);
-  for (int i = 0; i < 9; ++i) add("Numpad" + std::to_string(i + 1), SDL_SCANCODE_KP_1 + i);
+  for (int i = 0; i < 12; ++i)
+    add(std::string("F").append(std::to_string(i + 1)), SDL_SCANCODE_F1 + i);
+  for (int i = 0; i < 9; ++i)
+    add(std::string("Numpad").append(std::to_string(i + 1)), SDL_SCANCODE_KP_1 + i);
   add("Numpad0", SDL_SCANCODE_KP_0);
   const std::pair<const char*, SDL_Scancode> named[] = {
       {"Escape", SDL_SCANCODE_ESCAPE},

@@ -51,8 +51,14 @@ OutputFile::OutputFile(std::filesystem::path path, Placement placement, Start st
   if (exists && ::access(target_.c_str(), W_OK) != 0) Fail(errno);
   for (int attempt = 0; fd_ < 0; ++attempt) {
     temp_ = target_;
-    temp_.replace_filename("." + target_.filename().string() + "." + std::to_string(::getpid()) +
-                           "-" + std::to_string(attempt) + ".part");
+    std::string name = ".";
+    name += target_.filename().string();
+    name += '.';
+    name += std::to_string(::getpid());
+    name += '-';
+    name += std::to_string(attempt);
+    name += ".part";
+    temp_.replace_filename(name);
     fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd_ < 0 && (errno != EEXIST || attempt >= 100)) {
       const int error = errno;

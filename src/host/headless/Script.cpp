@@ -158,7 +158,9 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 std::string Quoted(std::string_view text) {
-  return "'" + files::Printable(text) + "'";
+  std::string quoted = "'";
+  quoted += files::Printable(text);
+  return quoted += '\'';
 }
 
 bool AllDigits(std::string_view text) {
