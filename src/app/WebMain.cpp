@@ -113,6 +113,7 @@ int Play() {
     host.SetInspector(&inspector);
     try {
       shell::Run(program);
+      host.PlayOut();
     } catch (const platform::PlatformError& error) {
       page::Report(std::string("estirpe: ") + error.what());
       status = 1;

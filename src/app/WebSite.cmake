@@ -3,6 +3,16 @@
 set(estirpe_site_sources ${CMAKE_CURRENT_SOURCE_DIR}/host/web/site)
 
 add_library(estirpe_web_main OBJECT app/WebMain.cpp)
+
+# The speaker worklet's module, as a line of the page's script.
+set(estirpe_speaker_script ${CMAKE_CURRENT_BINARY_DIR}/speaker-module.js)
+add_custom_command(OUTPUT ${estirpe_speaker_script}
+  COMMAND ${CMAKE_COMMAND} -DINPUT=$<TARGET_FILE:estirpe_speaker_worklet>
+    -DOUTPUT=${estirpe_speaker_script} -DNAME=estirpeSpeakerModule
+    -P ${CMAKE_CURRENT_SOURCE_DIR}/host/web/EmbedModule.cmake
+  DEPENDS estirpe_speaker_worklet ${CMAKE_CURRENT_SOURCE_DIR}/host/web/EmbedModule.cmake
+  VERBATIM)
+add_custom_target(estirpe_speaker_script DEPENDS ${estirpe_speaker_script})
 target_link_libraries(estirpe_web_main PRIVATE estirpe_shell estirpe_web estirpe_warnings)
 
 # A site in `out` with the data files of `data` built in.
@@ -18,13 +28,17 @@ function(estirpe_web_site target data out)
     -sALLOW_MEMORY_GROWTH
     -sENVIRONMENT=web
     -sEXPORTED_RUNTIME_METHODS=[]
-    --pre-js ${estirpe_site_sources}/page.js
+    # SHELL: keeps CMake from folding the two --pre-js into one.
+    "SHELL:--pre-js ${estirpe_speaker_script}"
+    "SHELL:--pre-js ${estirpe_site_sources}/page.js"
     --embed-file ${data}@/data)
   # Debian's emscripten finds its JavaScript parser where Debian keeps Node's modules; a Node
   # from elsewhere does not look there by itself.
   set_target_properties(${target} PROPERTIES
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${estirpe_site_sources}/page.js)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${estirpe_site_sources}/page.js
+    ${estirpe_speaker_script})
+  add_dependencies(${target} estirpe_speaker_script)
   foreach(file T1.CMP T2.CMP T3.CMP TECLAINT.BIN)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data}/${file})
   endforeach()

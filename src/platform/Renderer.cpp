@@ -16,14 +16,21 @@ namespace {
 host::Frame RenderGraphics(const Video& video) {
   host::Frame frame{320, 200, std::vector<std::uint32_t>(std::size_t{320} * 200)};
   const auto palette = GraphicsPalette(video.ColorSelect());
+  std::array<std::uint32_t, 4> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    colours[i] = kCgaColours[static_cast<std::size_t>(palette[i])];
+  }
   const VideoMemory& memory = video.Memory();
+  auto out = frame.pixels.begin();
   for (int y = 0; y < 200; ++y) {
     const int line = 0x2000 * (y % 2) + 80 * (y / 2);
-    for (int x = 0; x < 320; ++x) {
-      const std::uint8_t byte = memory[static_cast<std::uint16_t>(line + x / 4)];
-      const int value = byte >> (6 - 2 * (x % 4)) & 3;
-      frame.pixels[static_cast<std::size_t>(y) * 320 + static_cast<std::size_t>(x)] =
-          kCgaColours[static_cast<std::size_t>(palette[static_cast<std::size_t>(value)])];
+    // A byte holds four pixels, the leftmost in its top bits.
+    for (int column = 0; column < 80; ++column) {
+      const std::uint8_t byte = memory[static_cast<std::uint16_t>(line + column)];
+      *out++ = colours[byte >> 6];
+      *out++ = colours[byte >> 4 & 3];
+      *out++ = colours[byte >> 2 & 3];
+      *out++ = colours[byte & 3];
     }
   }
   return frame;

@@ -191,10 +191,20 @@ class PlayTest(PageTest):
         self.browser.wait_for("document.getElementById('end').hidden === true", timeout=10)
         self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu again")
 
-    def test_sound_rests_in_silences_and_wakes_for_the_next_sound(self):
+    def sound_heard(self):
+        """The loudest sample of the last 0.3 s or so that reached the page's output."""
+        return self.browser.run("""
+            const analyser = window.soundHeard;
+            if (!analyser) return 0;
+            const samples = new Float32Array(analyser.fftSize);
+            analyser.getFloatTimeDomainData(samples);
+            return samples.reduce((peak, value) => Math.max(peak, Math.abs(value)), 0);""")
+
+    def test_sound_comes_from_the_worklet_rests_in_silences_and_wakes_again(self):
         self.load("?seed=1")
         self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
-        # The page's context is made at the first key: its suspends and resumes are noted.
+        # The page's context is made at the first key: its suspends and resumes are noted, and
+        # what reaches its output is listened to.
         self.browser.run("""
             window.soundLog = [];
             for (const name of ['suspend', 'resume']) {
@@ -203,7 +213,23 @@ class PlayTest(PageTest):
                 window.soundLog.push(name);
                 return call.call(this);
               };
-            }""")
+            }
+            const connect = AudioNode.prototype.connect;
+            AudioNode.prototype.connect = function (target, ...rest) {
+              if (target instanceof AudioDestinationNode && !window.soundHeard) {
+                window.soundHeard = this.context.createAnalyser();
+                window.soundHeard.fftSize = 16384;
+                connect.call(this, window.soundHeard);
+              }
+              return connect.call(this, target, ...rest);
+            };""")
+        self.browser.keys(("down", "x"), ("up", "x"))
+        # The menu's music, from the speaker's module in the worklet: about -10 dBFS at its peaks.
+        deadline = time.monotonic() + 10
+        while self.sound_heard() < 0.1 and time.monotonic() < deadline:
+            time.sleep(0.2)
+        self.assertGreater(self.sound_heard(), 0.1, "the menu's music is heard")
+        self.assertLess(self.sound_heard(), 0.9)
         self.browser.keys(("down", "1"))
         self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
         self.browser.keys(("up", "1"))
@@ -211,16 +237,16 @@ class PlayTest(PageTest):
         # The menu's music never rests; a game's silences do, and its next sound wakes it.
         self.browser.wait_for("window.soundLog.join(' ').startsWith('resume suspend')",
                               timeout=15)
-        self.assertEqual(self.browser.run("return Module.estirpe.audioRate();"), 48000,
-                         "at rest the synthesis keeps its place")
+        rate = self.browser.run("return Module.estirpe.audioRate();")
+        self.assertGreaterEqual(rate, 8000, "at rest the synthesis keeps its place")
         self.browser.wait_for("window.soundLog.join(' ').startsWith('resume suspend resume')",
                               timeout=15)
-        self.assertEqual(self.browser.run("return Module.estirpe.audioRate();"), 48000)
+        self.assertEqual(self.browser.run("return Module.estirpe.audioRate();"), rate)
         # The mute button still silences it and brings it back.
         self.browser.run("document.getElementById('mute').click();")
         self.assertEqual(self.browser.run("return Module.estirpe.audioRate();"), 0)
         self.browser.run("document.getElementById('mute').click();")
-        self.browser.wait_for("Module.estirpe.audioRate() === 48000", timeout=5)
+        self.browser.wait_for(f"Module.estirpe.audioRate() === {rate}", timeout=5)
         self.assertTrue(self.browser.run(log).endswith("suspend resume"))
 
     def score_a_woman(self):

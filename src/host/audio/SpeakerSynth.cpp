@@ -79,12 +79,36 @@ void SpeakerSynth::Render(std::int64_t first, std::span<float> out) {
     std::fill(out.begin(), out.end(), 0.0f);
     return;
   }
+  // The tone holds between the starts and ends of entries: each run of samples up to the next
+  // of those gets one look at the entries rather than one a sample.
+  const std::int64_t end = first + static_cast<std::int64_t>(out.size());
   std::int64_t sample = first;
-  for (float& value : out) {
+  auto value = out.begin();
+  while (sample < end) {
     const Cycles cycle = FloorDiv(sample * kTimerHz, rate_);
-    value = static_cast<float>(Next(FrequencyAt(cycle)));
-    ++sample;
+    const double frequency = FrequencyAt(cycle);
+    const std::int64_t runEnd = std::min(end, FirstSampleAt(NextChangeAfter(cycle), end));
+    for (; sample < runEnd; ++sample) *value++ = static_cast<float>(Next(frequency));
   }
+}
+
+std::int64_t SpeakerSynth::FirstSampleAt(Cycles cycle, std::int64_t limit) const {
+  if (cycle >= kNever) return limit;
+  return -FloorDiv(-cycle * rate_, kTimerHz);
+}
+
+Cycles SpeakerSynth::NextChangeAfter(Cycles cycle) const {
+  if (entries_.empty()) return kNever;
+  const SpeakerEntry& entry = entries_.front();
+  const Cycles start = entry.startStep * kCyclesPerStep;
+  const Cycles soundEnd = start + Cycles{entry.soundSteps} * kCyclesPerStep;
+  Cycles next = entries_.size() > 1 ? entries_[1].startStep * kCyclesPerStep : kNever;
+  if (cycle < start) next = std::min(next, start);
+  if (cycle < soundEnd) next = std::min(next, soundEnd);
+  // Where the entry is forgotten, as a sample-by-sample look would forget it.
+  const Cycles silentEnd = soundEnd + Cycles{entry.silentSteps} * kCyclesPerStep;
+  if (cycle < silentEnd) next = std::min(next, silentEnd);
+  return std::max(next, cycle + 1);
 }
 
 void SpeakerSynth::RenderOff(std::span<float> out) {
@@ -123,7 +147,9 @@ double SpeakerSynth::Square() {
   const double dt = frequency_ / rate_;
   double value = phase_ < 0.5 ? 1.0 : -1.0;
   value += PolyBlep(phase_, dt);
-  value -= PolyBlep(std::fmod(phase_ + 0.5, 1.0), dt);
+  // The falling edge, half a period on; the subtraction is exact, as fmod's would be.
+  const double half = phase_ + 0.5;
+  value -= PolyBlep(half >= 1.0 ? half - 1.0 : half, dt);
   phase_ += dt;
   if (phase_ >= 1.0) phase_ -= 1.0;
   return value;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <limits>
 #include <span>
 
 #include "host/Host.h"
@@ -39,6 +40,12 @@ class SpeakerSynth {
   bool SilentThrough(std::int64_t last) const;
   // The frequency sounding at `cycle` (0 for silence); forgets entries that are over.
   double FrequencyAt(Cycles cycle);
+  // The first cycle after `cycle` at which the tone may change (kNever if none is known).
+  Cycles NextChangeAfter(Cycles cycle) const;
+  // The first sample at or after `cycle`; `limit` for kNever.
+  std::int64_t FirstSampleAt(Cycles cycle, std::int64_t limit) const;
+
+  static constexpr Cycles kNever = std::numeric_limits<Cycles>::max();
   // One output sample for the given frequency (0: the speaker is off).
   double Next(double frequency);
   double Square();

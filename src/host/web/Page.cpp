@@ -23,8 +23,9 @@ EM_JS(void, estirpe_page_draw, (const std::uint8_t* rgba, int width, int height,
   Module.estirpe.draw(rgba, width, height, dx, dy, dw, dh, px, py, pw, ph, whole);
 });
 EM_JS(int, estirpe_page_audio_rate, (), { return Module.estirpe.audioRate(); });
-EM_JS(void, estirpe_page_play_audio, (const float* samples, int count), {
-  Module.estirpe.playAudio(samples, count);
+EM_JS(void, estirpe_page_post_sound, (const double* entries, int count, double nowSample,
+                                     int frozen, int quiet), {
+  Module.estirpe.postSound(entries, count, nowSample, frozen, quiet);
 });
 EM_JS(void, estirpe_page_report, (const char* line), {
   Module.estirpe.report(UTF8ToString(line));
@@ -91,8 +92,9 @@ int AudioRate() {
   return estirpe_page_audio_rate();
 }
 
-void PlayAudio(std::span<const float> samples) {
-  estirpe_page_play_audio(samples.data(), static_cast<int>(samples.size()));
+void PostSound(std::span<const double> entries, std::int64_t nowSample, bool frozen, bool quiet) {
+  estirpe_page_post_sound(entries.data(), static_cast<int>(entries.size()),
+                          static_cast<double>(nowSample), frozen ? 1 : 0, quiet ? 1 : 0);
 }
 
 void Report(std::string_view line) {

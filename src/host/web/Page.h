@@ -49,7 +49,11 @@ void Draw(std::span<const std::uint8_t> rgba, int width, int height, Area dirty,
 // The sample rate of the page's sound while it plays, 0 while it does not (not started yet,
 // muted, or no sound at all).
 int AudioRate();
-void PlayAudio(std::span<const float> samples);
+// Hands the audio worklet the entries queued since the last call (four numbers each: start
+// step, frequency, sound steps, silent steps) and the stream sample sounding now; `frozen`
+// when the PC stands still, `quiet` when nothing has sounded for a while and the page may rest
+// its audio.
+void PostSound(std::span<const double> entries, std::int64_t nowSample, bool frozen, bool quiet);
 
 // The program's one-line error report, shown over the picture.
 void Report(std::string_view line);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -16,10 +17,10 @@ namespace {
 
 using Clock = realtime::Pacer::Clock;
 
-// While sound plays, a wait wakes this often to render what has sounded meanwhile.
-constexpr double kSoundEveryMs = 40;
 // The longest a wait sleeps at once; the page wakes it sooner for anything new.
 constexpr double kLongestSleepMs = 1000;
+// The longest the last sound may hold up the end of the program.
+constexpr std::chrono::milliseconds kLongestPlayOut{150};
 
 double MsUntil(Clock::time_point when) {
   return std::chrono::duration<double, std::milli>(when - Clock::now()).count();
@@ -64,7 +65,7 @@ Cycles WebHost::Wait(Cycles now, Cycles deadline) {
   pacer_.CatchUp(now);
   for (;;) {
     Pump();
-    speaker_.Feed(pacer_.EmulatedNow());
+    speaker_.Feed(pacer_.EmulatedNow(), pacer_.Frozen());
     if (!pending_.empty()) {
       const Cycles stop = pacer_.StampArrival(now, deadline);
       const double left = MsUntil(pacer_.RealTimeOf(stop));
@@ -77,9 +78,13 @@ Cycles WebHost::Wait(Cycles now, Cycles deadline) {
     }
     const double left = MsUntil(pacer_.RealTimeOf(deadline));
     if (left <= 0) return deadline;
-    const double most = page::AudioRate() != 0 ? kSoundEveryMs : kLongestSleepMs;
-    page::Sleep(std::min(left, most));
+    page::Sleep(std::min(left, kLongestSleepMs));
   }
+}
+
+void WebHost::PlayOut() {
+  const auto left = std::min(speaker_.PlayOutTime(pacer_.EmulatedNow()), kLongestPlayOut);
+  if (left.count() > 0) page::Sleep(static_cast<double>(left.count()));
 }
 
 std::vector<Event> WebHost::TakeEvents(Cycles /*now*/) {
@@ -97,24 +102,32 @@ void WebHost::Present(const Frame& frame) {
                                 std::to_string(frame.pixels.size()) + " pixels");
   }
   const bool whole = frame.width != last_.width || frame.height != last_.height;
-  // The box around what changed.
+  if (whole) {
+    last_ = frame;
+    Draw(0, 0, frame.width, frame.height, true);
+    return;
+  }
+  // The box around what changed: whole rows are compared first, and only a row that differs
+  // is searched from both ends.
+  const auto width = static_cast<std::size_t>(frame.width);
   int x0 = frame.width;
   int y0 = frame.height;
   int x1 = 0;
   int y1 = 0;
   for (int y = 0; y < frame.height; ++y) {
-    for (int x = 0; x < frame.width; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * frame.width + x;
-      if (!whole && frame.pixels[i] == last_.pixels[i]) continue;
-      x0 = std::min(x0, x);
-      x1 = std::max(x1, x + 1);
-      y0 = std::min(y0, y);
-      y1 = std::max(y1, y + 1);
-    }
+    const auto now = std::span(frame.pixels).subspan(static_cast<std::size_t>(y) * width, width);
+    const auto was = std::span(last_.pixels).subspan(static_cast<std::size_t>(y) * width, width);
+    if (std::equal(now.begin(), now.end(), was.begin())) continue;
+    const auto left = std::mismatch(now.begin(), now.end(), was.begin()).first - now.begin();
+    const auto right = std::mismatch(now.rbegin(), now.rend(), was.rbegin()).first - now.rbegin();
+    x0 = std::min(x0, static_cast<int>(left));
+    x1 = std::max(x1, frame.width - static_cast<int>(right));
+    y0 = std::min(y0, y);
+    y1 = y + 1;
+    std::copy(now.begin(), now.end(), was.begin());
   }
   if (x1 <= x0) return;
-  last_ = frame;
-  Draw(x0, y0, x1, y1, whole);
+  Draw(x0, y0, x1, y1, false);
 }
 
 void WebHost::Draw(int x0, int y0, int x1, int y1, bool whole) {

@@ -25,6 +25,8 @@ class WebHost final : public Host {
   // Throws std::invalid_argument if the pixels do not match the size.
   void Present(const Frame& frame) override;
   void Sound(const SpeakerEntry& entry) override { speaker_.Add(entry); }
+  // Lets the worklet play the last sounds out, briefly.
+  void PlayOut() override;
 
  private:
   // Takes in what the page has for us: input, focus, the canvas's size.

@@ -2,56 +2,60 @@
 
 #include <algorithm>
 
+#include "host/sdl/StreamTimeline.h"
 #include "host/web/Page.h"
 
 namespace estirpe::host::web {
 
 namespace {
 
-// Blocks are posted at least this long, so that a message does not go for a handful of
-// samples, and at most this long, so that the buffer stays small.
-constexpr std::int64_t kMinBlock = 128;
-constexpr std::int64_t kMaxBlock = 4096;
+// Without news the worklet still hears where the clock stands this often, so that its own
+// count of samples, on the sound device's clock, does not drift from the page's.
+constexpr Cycles kRepostEvery = kTimerHz / 4;
+// This long after the last entry's sound, every note has faded out: the page may rest its
+// audio until the next one.
+constexpr Cycles kQuietAfter = kTimerHz;
+// The worklet plays the stream this far behind the clock, and the device's buffer adds some.
+constexpr Cycles kPlayOutLatency = (sdl::StreamTimeline::kLatencyMs + 20) * kTimerHz / 1000;
 
-std::int64_t EndStep(const SpeakerEntry& entry) {
-  return entry.startStep + entry.soundSteps + entry.silentSteps;
+Cycles EndOf(const SpeakerEntry& entry) {
+  return (entry.startStep + entry.soundSteps + entry.silentSteps) * kCyclesPerStep;
 }
 
 }  // namespace
 
 void WebSpeaker::Add(const SpeakerEntry& entry) {
-  if (playing_) {
-    synth_->Add(entry);
-  } else {
-    waiting_.push_back(entry);
-  }
+  waiting_.push_back(entry);
+  queuedEnd_ = std::max(queuedEnd_, (entry.startStep + entry.soundSteps) * kCyclesPerStep);
 }
 
-void WebSpeaker::Feed(Cycles now) {
+void WebSpeaker::Feed(Cycles now, bool frozen) {
   const int rate = page::AudioRate();
   if (rate == 0) {
-    playing_ = false;
+    rate_ = 0;
     // Entries that are over by now will never be heard.
-    const std::int64_t step = now / kCyclesPerStep;
-    while (!waiting_.empty() && EndStep(waiting_.front()) <= step) waiting_.pop_front();
+    while (!waiting_.empty() && EndOf(waiting_.front()) <= now) waiting_.pop_front();
     return;
   }
-  const std::int64_t target = now * rate / kTimerHz;
-  if (!playing_) {
-    if (!synth_ || rate != rate_) synth_ = std::make_unique<audio::SpeakerSynth>(rate);
-    rate_ = rate;
-    for (const SpeakerEntry& entry : waiting_) synth_->Add(entry);
-    waiting_.clear();
-    next_ = target;
-    playing_ = true;
-    return;
+  const bool news = !waiting_.empty() || rate != rate_ || frozen != frozen_;
+  if (!news && now - lastPost_ < kRepostEvery) return;
+  posting_.clear();
+  for (const SpeakerEntry& entry : waiting_) {
+    posting_.insert(posting_.end(), {static_cast<double>(entry.startStep), entry.frequency,
+                                     static_cast<double>(entry.soundSteps),
+                                     static_cast<double>(entry.silentSteps)});
   }
-  while (target - next_ >= kMinBlock) {
-    block_.resize(static_cast<std::size_t>(std::min(target - next_, kMaxBlock)));
-    synth_->Render(next_, block_);
-    page::PlayAudio(block_);
-    next_ += static_cast<std::int64_t>(block_.size());
-  }
+  waiting_.clear();
+  page::PostSound(posting_, now * rate / kTimerHz, frozen, now > queuedEnd_ + kQuietAfter);
+  rate_ = rate;
+  frozen_ = frozen;
+  lastPost_ = now;
+}
+
+std::chrono::milliseconds WebSpeaker::PlayOutTime(Cycles now) const {
+  if (rate_ == 0) return std::chrono::milliseconds(0);
+  const Cycles left = queuedEnd_ + kPlayOutLatency - now;
+  return std::chrono::milliseconds(std::max<Cycles>(0, left) * 1000 / kTimerHz);
 }
 
 }  // namespace estirpe::host::web

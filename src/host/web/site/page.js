@@ -8,7 +8,12 @@
   // The canvas holds the frame blown up by whole numbers, sharp; the browser stretches it
   // smoothly the last bit to the 4:3 picture it is laid out as.
   const canvas = $('screen');
-  const context = canvas.getContext('2d', { alpha: false });
+  // Desynchronized, a change goes to the screen without a turn of the page's own drawing:
+  // without a GPU, that costs the browser half as much a frame.
+  const context = canvas.getContext('2d', { alpha: false, desynchronized: true });
+  // The canvas's view of the program's memory, made again only when that moves or the size
+  // changes, rather than once a frame.
+  let pixels = null;
   let pageWidth = 0;
   let pageHeight = 0;
 
@@ -31,67 +36,70 @@
     poke();
   }
 
-  // ---- sound: the program's synthesis renders blocks; a worklet plays them from a queue ----
+  // ---- sound: the speaker's own module renders it in an audio worklet ----
+  // The program's thread posts the entries its PC queues and which stream sample is sounding
+  // at which frame of the context; between posts the worklet counts frames on from there.
   const workletCode = `
     class Speaker extends AudioWorkletProcessor {
       constructor() {
         super();
-        this.blocks = []; this.offset = 0; this.queued = 0; this.playing = false;
-        this.start = Math.round(sampleRate * 0.08);  // what to gather before playing
-        this.most = Math.round(sampleRate * 0.25);   // more than this is dropped, oldest first
+        this.speaker = null; this.memory = null; this.view = null;
+        this.clock = null; this.frozen = false; this.early = [];
         this.port.onmessage = (e) => {
-          // After a rest the queue starts afresh, so that the next sound gathers its own head
-          // start (which also covers the context's resume) rather than trail old silence.
-          if (e.data === 'restart') {
-            this.blocks = []; this.offset = 0; this.queued = 0; this.playing = false;
-            return;
-          }
-          this.blocks.push(e.data); this.queued += e.data.length;
+          if (e.data.module) this.start(e.data.module); else if (this.speaker) this.take(e.data);
+          else this.early.push(e.data);
         };
+      }
+      start(bytes) {
+        // All the module asks of its host: to stop, and to hear that its memory grew (the
+        // view of it is made anew when it has).
+        const imports = {
+          env: { emscripten_notify_memory_growth: () => {} },
+          wasi_snapshot_preview1: { proc_exit: () => { throw new Error('the speaker stopped'); } },
+        };
+        WebAssembly.instantiate(bytes, imports)
+          .then(({ instance }) => {
+            const speaker = instance.exports;
+            speaker._initialize();
+            if (!speaker.estirpe_speaker_start(sampleRate)) return;
+            this.memory = speaker.memory; this.speaker = speaker;
+            for (const message of this.early) this.take(message);
+            this.early = [];
+          })
+          .catch((error) => console.warn('Estirpe: no sound:', error));
+      }
+      take(message) {
+        const entries = message.entries;
+        for (let i = 0; i + 3 < entries.length; i += 4) {
+          this.speaker.estirpe_speaker_add(entries[i], entries[i + 1], entries[i + 2], entries[i + 3]);
+        }
+        this.clock = message.clock; this.frozen = message.frozen;
       }
       process(inputs, outputs) {
         const out = outputs[0][0];
-        while (this.queued > this.most) {
-          const first = this.blocks.shift();
-          this.queued -= first.length - this.offset; this.offset = 0;
+        if (!this.clock) { out.fill(0); return true; }
+        const now = this.clock.sample + (currentFrame - this.clock.frame);
+        const at = this.speaker.estirpe_speaker_render(now, this.frozen ? 1 : 0, out.length);
+        if (!this.view || this.view.buffer !== this.memory.buffer) {
+          this.view = new Float32Array(this.memory.buffer);
         }
-        if (!this.playing && this.queued < this.start) { out.fill(0); return true; }
-        this.playing = true;
-        let i = 0;
-        while (i < out.length && this.blocks.length) {
-          const block = this.blocks[0];
-          const n = Math.min(out.length - i, block.length - this.offset);
-          out.set(block.subarray(this.offset, this.offset + n), i);
-          i += n; this.offset += n; this.queued -= n;
-          if (this.offset >= block.length) { this.blocks.shift(); this.offset = 0; }
-        }
-        if (i < out.length) { out.fill(0, i); this.playing = false; }
+        out.set(this.view.subarray(at >> 2, (at >> 2) + out.length));
         return true;
       }
     }
     registerProcessor('estirpe-speaker', Speaker);`;
 
-  // { context, node, rest, lastSound }; rest is 'awake', 'asleep' (suspended in a silence) or
-  // 'waking' (resuming from that).
+  // The worklet's module, from the hex digits the build wrote into this script.
+  function speakerModule() {
+    const hex = Module.estirpeSpeakerModule;
+    const bytes = new Uint8Array(hex.length / 2);
+    for (let i = 0; i < bytes.length; i++) bytes[i] = parseInt(hex.substr(2 * i, 2), 16);
+    return bytes;
+  }
+
+  // { context, node, rest }; rest is 'awake' or 'asleep' (suspended in a silence).
   let audio = null;
   let muted = false;
-  // A running context keeps the browser's audio threads busy even for silence. After this long
-  // with nothing but exact zeros (the synthesis at rest: notes fade out by themselves, and
-  // everything queued has long been played) it is suspended, until a block sounds again.
-  const restAfterMs = 1000;
-
-  function restAudio() {
-    audio.rest = 'asleep';
-    audio.context.suspend();
-  }
-
-  function wakeAudio() {
-    audio.rest = 'waking';
-    audio.node.port.postMessage('restart');
-    audio.context.resume().then(() => {
-      if (audio && audio.rest === 'waking') audio.rest = 'awake';
-    });
-  }
 
   // Browsers let a page sound only after the player's first key or click.
   function startAudio() {
@@ -99,12 +107,15 @@
     const AudioContextClass = window.AudioContext || window.webkitAudioContext;
     if (!AudioContextClass || typeof AudioWorkletNode === 'undefined') return;
     try {
-      const ctx = new AudioContextClass({ sampleRate: 48000, latencyHint: 'playback' });
-      audio = { context: ctx, node: null, rest: 'awake', lastSound: performance.now() };
+      // At the device's own rate, so that the browser need not resample; the synthesis takes any.
+      const ctx = new AudioContextClass({ latencyHint: 'playback' });
+      audio = { context: ctx, node: null, rest: 'awake' };
       const url = URL.createObjectURL(new Blob([workletCode], { type: 'application/javascript' }));
       ctx.audioWorklet.addModule(url).then(() => {
         const node = new AudioWorkletNode(ctx, 'estirpe-speaker',
                                           { numberOfInputs: 0, outputChannelCount: [1] });
+        const bytes = speakerModule();
+        node.port.postMessage({ module: bytes }, [bytes.buffer]);
         node.connect(ctx.destination);
         audio.node = node;
       }).catch((error) => console.warn('Estirpe: no sound:', error));
@@ -119,7 +130,6 @@
     $('mute').textContent = muted ? 'Sonido: no' : 'Sonido: sí';
     if (audio) {
       audio.rest = 'awake';
-      audio.lastSound = performance.now();
       if (muted) audio.context.suspend(); else audio.context.resume();
     } else if (!muted) {
       startAudio();
@@ -186,8 +196,18 @@
     if (document.hidden) releaseHeld();
     poke();
   });
-  window.addEventListener('resize', () => { sizeChanged = true; poke(); });
-  document.addEventListener('fullscreenchange', () => { sizeChanged = true; poke(); });
+  // The page's size is read when it changes: reading it at every look would make the browser
+  // lay the page out again each time.
+  function measure() {
+    const ratio = window.devicePixelRatio || 1;
+    pageWidth = Math.max(1, Math.round(document.documentElement.clientWidth * ratio));
+    pageHeight = Math.max(1, Math.round(document.documentElement.clientHeight * ratio));
+    sizeChanged = true;
+    poke();
+  }
+  measure();
+  window.addEventListener('resize', measure);
+  document.addEventListener('fullscreenchange', measure);
 
   $('mute').addEventListener('click', (e) => { e.currentTarget.blur(); setMuted(!muted); });
   $('fullscreen').addEventListener('click', (e) => { e.currentTarget.blur(); toggleFullscreen(); });
@@ -245,16 +265,8 @@
       return focused && !document.hidden;
     },
     viewSize(widthPtr, heightPtr) {
-      const ratio = window.devicePixelRatio || 1;
-      const width = Math.max(1, Math.round(document.documentElement.clientWidth * ratio));
-      const height = Math.max(1, Math.round(document.documentElement.clientHeight * ratio));
-      if (width !== pageWidth || height !== pageHeight) {
-        pageWidth = width;
-        pageHeight = height;
-        sizeChanged = true;
-      }
-      HEAP32[widthPtr >> 2] = width;
-      HEAP32[heightPtr >> 2] = height;
+      HEAP32[widthPtr >> 2] = pageWidth;
+      HEAP32[heightPtr >> 2] = pageHeight;
       const changed = sizeChanged;
       sizeChanged = false;
       return changed ? 1 : 0;
@@ -276,8 +288,12 @@
         canvas.style.height = ph / ratio + 'px';
       }
       // Straight from the program's memory, which stays put while it is read.
-      const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-      context.putImageData(new ImageData(pixels, width, height), 0, 0, dx, dy, dw, dh);
+      if (!pixels || pixels.data.buffer !== HEAPU8.buffer || pixels.data.byteOffset !== rgba ||
+          pixels.width !== width || pixels.height !== height) {
+        pixels = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4),
+                               width, height);
+      }
+      context.putImageData(pixels, 0, 0, dx, dy, dw, dh);
     },
     audioRate() {
       if (!audio || !audio.node || muted) return 0;
@@ -285,20 +301,24 @@
       if (audio.context.state !== 'running' && audio.rest === 'awake') return 0;
       return audio.context.sampleRate;
     },
-    playAudio(samples, count) {
+    postSound(entries, count, sample, frozen, quiet) {
       if (!audio || !audio.node) return;
-      const block = HEAPF32.slice(samples >> 2, (samples >> 2) + count);
-      const now = performance.now();
-      if (block.some((value) => value !== 0)) {
-        audio.lastSound = now;
-        if (audio.rest === 'asleep') wakeAudio();
-      } else if (audio.rest === 'asleep') {
-        return;
-      } else if (audio.rest === 'awake' && now - audio.lastSound > restAfterMs) {
-        restAudio();
-        return;
+      // A running context keeps the browser's audio threads busy even for silence: in a long
+      // one it is suspended, until the next entry. Its frames stand still meanwhile, as the
+      // worklet's count of them does.
+      if (quiet && audio.rest === 'awake') {
+        audio.rest = 'asleep';
+        audio.context.suspend();
+      } else if (!quiet && audio.rest === 'asleep') {
+        audio.rest = 'awake';
+        audio.context.resume();
       }
-      audio.node.port.postMessage(block, [block.buffer]);
+      const ctx = audio.context;
+      audio.node.port.postMessage({
+        entries: HEAPF64.slice(entries >> 3, (entries >> 3) + count),
+        clock: { sample: sample, frame: Math.round(ctx.currentTime * ctx.sampleRate) },
+        frozen: frozen !== 0,
+      });
     },
     report(line) {
       const report = $('report');
