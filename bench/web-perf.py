@@ -3,7 +3,7 @@
 of all of Chromium's processes on the menu and in a game, and the frame pacing of games.
 
     python3 bench/web-perf.py [SITE] [--loads N] [--seconds S] [--runs N] [--pacing S]
-                              [--window WIDTHxHEIGHT] [--off-page] [--threads]
+                              [--window WIDTHxHEIGHT] [--off-page] [--threads] [--bare]
 
 SITE is build-web/site unless told (scripts/web.sh --build makes it).
 """
@@ -14,6 +14,7 @@ import os
 import re
 import statistics
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
@@ -203,8 +204,68 @@ def cpu_run(site, seconds, size, off_page):
             what = f"sound at {rate} Hz" if rate else "no sound"
             yield f"menu, {what}", cpu_share(browser, seconds)
             start_game(browser)
-            # Untouched, a game lasts about ten seconds.
+            # Untouched, a game lasts about ten seconds. The browser compiles the program's
+            # busiest code anew meanwhile, so a later game shows what playing on costs.
             yield f"game (its first 8 s), {what}", cpu_share(browser, 8)
+            back_to_menu(browser)
+            start_game(browser)
+            yield f"a later game (7 s), {what}", cpu_share(browser, 7)
+
+
+def back_to_menu(browser):
+    """Waits for the game's end and goes back to the menu with a key, once the end screen
+    waits for one."""
+    wait_screen(browser, "end", 120)
+    while inspect(browser)["screen"] != "menu":
+        browser.keys(("down", KEYS["SPACE"]), ("pause", 200), ("up", KEYS["SPACE"]),
+                     ("pause", 300))
+
+
+# What Chromium itself costs for such a page: a canvas of the game's size, stretched as the
+# game's is, where a 64x64 square changes 18 times a second; with ?sound, also an audio worklet
+# that plays silence at the game's latency.
+BARE_PAGE = """<!doctype html>
+<html><head><style>
+  html, body { margin: 0; height: 100%; background: #000; overflow: hidden; }
+  canvas { position: absolute; left: 95px; top: 0; width: 609px; height: 457px; }
+</style></head><body><canvas width="320" height="400"></canvas><script>
+  const context = document.querySelector('canvas')
+      .getContext('2d', { alpha: false, desynchronized: true });
+  const square = new ImageData(64, 64);
+  let frame = 0;
+  (function draw() {
+    square.data.fill(++frame % 2 ? 255 : 0);
+    context.putImageData(square, (frame * 8) % 256, 100);
+    setTimeout(draw, 55);
+  })();
+  if (location.search.includes('sound')) {
+    const silence = `registerProcessor('silence', class extends AudioWorkletProcessor {
+      process(inputs, outputs) { outputs[0][0].fill(0); return true; } });`;
+    const audio = new AudioContext({ latencyHint: 'playback' });
+    audio.audioWorklet.addModule(URL.createObjectURL(new Blob([silence],
+        { type: 'application/javascript' }))).then(() => {
+      new AudioWorkletNode(audio, 'silence', { numberOfInputs: 0, outputChannelCount: [1] })
+          .connect(audio.destination);
+      audio.resume();
+    });
+  }
+</script></body></html>"""
+
+
+def bare_page(size, runs):
+    """The CPU of the bare page above, without and with its sound: the floor under the site's."""
+    with tempfile.TemporaryDirectory(prefix="estirpe-bare-") as folder:
+        with open(os.path.join(folder, "index.html"), "w") as file:
+            file.write(BARE_PAGE)
+        for query, what in (("", "silent"), ("?sound", "with an audio worklet")):
+            values = []
+            for _ in range(runs):
+                with Server(folder) as server, Browser(*size) as browser:
+                    browser.open(server.url + "index.html" + query)
+                    time.sleep(2)
+                    values.append(100 * cpu_share(browser, 8))
+            print(f"CPU, bare page with 18 frames/s, {what}: {statistics.median(values):.2f}% "
+                  f"({' '.join(f'{v:.2f}' for v in values)})")
 
 
 def pacing(site, seconds):
@@ -224,10 +285,7 @@ def pacing(site, seconds):
                     spans += b - a
                     ticks += k
                     frames += 1
-            # Any key goes back to the menu, once the end screen waits for one.
-            while inspect(browser)["screen"] != "menu":
-                browser.keys(("down", KEYS["SPACE"]), ("pause", 200), ("up", KEYS["SPACE"]),
-                             ("pause", 300))
+            back_to_menu(browser)
         mean = spans / ticks
         print(f"frame pacing: {frames} frames over {spans / 1000:.1f} s, mean period per tick "
               f"{mean:.4f} ms for {TICK_MS:.4f} ms ({100 * (mean / TICK_MS - 1):+.3f}%)")
@@ -245,6 +303,8 @@ def main():
     parser.add_argument("--threads", action="store_true",
                         help="also each thread's share, on the menu with sound and in a game")
     parser.add_argument("--window", default="800x600", help="Chromium's window, WIDTHxHEIGHT")
+    parser.add_argument("--bare", action="store_true",
+                        help="also a bare page of 18 frames/s and silence: Chromium's own share")
     args = parser.parse_args()
     site_size(args.site)
     if args.loads > 0:
@@ -252,6 +312,8 @@ def main():
     size = tuple(int(n) for n in args.window.split("x"))
     print(f"window {size[0]}x{size[1]}, page {view(args.site, size)}")
     cpu(args.site, args.seconds, size, args.runs, args.off_page)
+    if args.bare:
+        bare_page(size, args.runs)
     if args.threads:
         threads(args.site, args.seconds, size)
     if args.pacing > 0:

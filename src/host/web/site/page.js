@@ -43,7 +43,7 @@
     class Speaker extends AudioWorkletProcessor {
       constructor() {
         super();
-        this.speaker = null; this.memory = null; this.view = null;
+        this.speaker = null; this.memory = null; this.block = null;
         this.clock = null; this.frozen = false; this.early = [];
         this.port.onmessage = (e) => {
           if (e.data.module) this.start(e.data.module); else if (this.speaker) this.take(e.data);
@@ -80,10 +80,14 @@
         if (!this.clock) { out.fill(0); return true; }
         const now = this.clock.sample + (currentFrame - this.clock.frame);
         const at = this.speaker.estirpe_speaker_render(now, this.frozen ? 1 : 0, out.length);
-        if (!this.view || this.view.buffer !== this.memory.buffer) {
-          this.view = new Float32Array(this.memory.buffer);
+        // The block stays where it is from one call to the next: its view is made only when
+        // it moves, so that this thread makes no garbage.
+        const block = this.block;
+        if (!block || block.buffer !== this.memory.buffer || block.byteOffset !== at ||
+            block.length !== out.length) {
+          this.block = new Float32Array(this.memory.buffer, at, out.length);
         }
-        out.set(this.view.subarray(at >> 2, (at >> 2) + out.length));
+        out.set(this.block);
         return true;
       }
     }
