@@ -230,16 +230,21 @@ class PlayTest(PageTest):
             time.sleep(0.2)
         self.assertGreater(self.sound_heard(), 0.1, "the menu's music is heard")
         self.assertLess(self.sound_heard(), 0.9)
+        # A page that stays without the focus rests its sound too, and takes it up again.
+        self.browser.run("window.dispatchEvent(new Event('blur'));")
+        self.browser.wait_for("window.soundLog.join(' ') === 'resume suspend'", timeout=5)
+        self.browser.run("window.dispatchEvent(new Event('focus'));")
+        self.browser.wait_for("window.soundLog.join(' ') === 'resume suspend resume'", timeout=5)
+        self.browser.run("window.soundLog = [];")
         self.browser.keys(("down", "1"))
         self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
         self.browser.keys(("up", "1"))
         log = "return window.soundLog.join(' ');"
         # The menu's music never rests; a game's silences do, and its next sound wakes it.
-        self.browser.wait_for("window.soundLog.join(' ').startsWith('resume suspend')",
-                              timeout=15)
+        self.browser.wait_for("window.soundLog.join(' ').startsWith('suspend')", timeout=15)
         rate = self.browser.run("return Module.estirpe.audioRate();")
         self.assertGreaterEqual(rate, 8000, "at rest the synthesis keeps its place")
-        self.browser.wait_for("window.soundLog.join(' ').startsWith('resume suspend resume')",
+        self.browser.wait_for("window.soundLog.join(' ').startsWith('suspend resume')",
                               timeout=15)
         self.assertEqual(self.browser.run("return Module.estirpe.audioRate();"), rate)
         # The mute button still silences it and brings it back.

@@ -20,7 +20,7 @@ using Clock = realtime::Pacer::Clock;
 // The longest a wait sleeps at once; the page wakes it sooner for anything new.
 constexpr double kLongestSleepMs = 1000;
 // The longest the last sound may hold up the end of the program.
-constexpr std::chrono::milliseconds kLongestPlayOut{150};
+constexpr std::chrono::milliseconds kLongestPlayOut{200};
 
 double MsUntil(Clock::time_point when) {
   return std::chrono::duration<double, std::milli>(when - Clock::now()).count();

@@ -15,8 +15,9 @@ constexpr Cycles kRepostEvery = kTimerHz / 4;
 // This long after the last entry's sound, every note has faded out: the page may rest its
 // audio until the next one.
 constexpr Cycles kQuietAfter = kTimerHz;
-// The worklet plays the stream this far behind the clock, and the device's buffer adds some.
-constexpr Cycles kPlayOutLatency = (sdl::StreamTimeline::kLatencyMs + 20) * kTimerHz / 1000;
+// The worklet plays the stream this far behind the clock, and the browser's buffers to the
+// device add some 60-80 ms at the latency the page asks for.
+constexpr Cycles kPlayOutLatency = (sdl::StreamTimeline::kLatencyMs + 80) * kTimerHz / 1000;
 
 Cycles EndOf(const SpeakerEntry& entry) {
   return (entry.startStep + entry.soundSteps + entry.silentSteps) * kCyclesPerStep;
@@ -37,7 +38,10 @@ void WebSpeaker::Feed(Cycles now, bool frozen) {
     while (!waiting_.empty() && EndOf(waiting_.front()) <= now) waiting_.pop_front();
     return;
   }
-  const bool news = !waiting_.empty() || rate != rate_ || frozen != frozen_;
+  // A PC that has stood still since the last look has faded its speaker out by now: the page
+  // may rest its audio as in a silence.
+  const bool quiet = now > queuedEnd_ + kQuietAfter || (frozen && frozen_);
+  const bool news = !waiting_.empty() || rate != rate_ || frozen != frozen_ || quiet != quiet_;
   if (!news && now - lastPost_ < kRepostEvery) return;
   posting_.clear();
   for (const SpeakerEntry& entry : waiting_) {
@@ -46,9 +50,10 @@ void WebSpeaker::Feed(Cycles now, bool frozen) {
                                      static_cast<double>(entry.silentSteps)});
   }
   waiting_.clear();
-  page::PostSound(posting_, now * rate / kTimerHz, frozen, now > queuedEnd_ + kQuietAfter);
+  page::PostSound(posting_, now * rate / kTimerHz, frozen, quiet);
   rate_ = rate;
   frozen_ = frozen;
+  quiet_ = quiet;
   lastPost_ = now;
 }
 

@@ -30,6 +30,7 @@ class WebSpeaker {
   Cycles queuedEnd_ = 0;         // where the last entry queued ends
   Cycles lastPost_ = 0;
   bool frozen_ = false;
+  bool quiet_ = false;
 };
 
 }  // namespace estirpe::host::web
