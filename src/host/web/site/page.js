@@ -47,7 +47,7 @@
         this.clock = null; this.frozen = false; this.early = [];
         this.port.onmessage = (e) => {
           if (e.data.module) this.start(e.data.module); else if (this.speaker) this.take(e.data);
-          else this.early.push(e.data);
+          else if (this.early) this.early.push(e.data);
         };
       }
       start(bytes) {
@@ -57,16 +57,17 @@
           env: { emscripten_notify_memory_growth: () => {} },
           wasi_snapshot_preview1: { proc_exit: () => { throw new Error('the speaker stopped'); } },
         };
+        // Without its module the worklet stays silent and stops keeping what it is sent.
         WebAssembly.instantiate(bytes, imports)
           .then(({ instance }) => {
             const speaker = instance.exports;
             speaker._initialize();
-            if (!speaker.estirpe_speaker_start(sampleRate)) return;
+            if (!speaker.estirpe_speaker_start(sampleRate)) throw new Error('rate ' + sampleRate);
             this.memory = speaker.memory; this.speaker = speaker;
             for (const message of this.early) this.take(message);
-            this.early = [];
+            this.early = null;
           })
-          .catch((error) => console.warn('Estirpe: no sound:', error));
+          .catch((error) => { this.early = null; console.warn('Estirpe: no sound:', error); });
       }
       take(message) {
         const entries = message.entries;
@@ -101,7 +102,8 @@
     return bytes;
   }
 
-  // { context, node, rest }; rest is 'awake' or 'asleep' (suspended in a silence).
+  // { context, node, rest }; rest is 'awake' or 'asleep' (suspended in a silence, or while the
+  // PC stands still).
   let audio = null;
   let muted = false;
 
