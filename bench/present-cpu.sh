@@ -82,18 +82,5 @@ while [ "$run" -le "$runs" ]; do
   run=$((run + 1))
 done
 
-# Each figure in the order measured: the median, the mean, and every run's. A clock tick of
-# CPU time is a large step in a few seconds (0.17% of a core in 6 s): the mean of several runs
-# is the finer figure.
-awk '
-  { if (!($1 in n)) order[++states] = $1; v[$1, ++n[$1]] = $2 }
-  END {
-    for (s = 1; s <= states; ++s) {
-      k = order[s]; line = ""; sum = 0
-      for (i = 1; i <= n[k]; ++i) { a[i] = v[k, i]; line = line " " v[k, i]; sum += v[k, i] }
-      for (i = 1; i <= n[k]; ++i) for (j = i + 1; j <= n[k]; ++j) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-      m = a[int((n[k] + 1) / 2)]
-      if (k ~ /memory/) printf "%-14s median %5.1f MB   runs (KB):%s\n", k, m / 1024, line
-      else printf "%-14s median %5.2f%%  mean %5.2f%% of a core   runs (1/100 %%):%s\n", k, m / 100, sum / n[k] / 100, line
-    }
-  }' "$results"
+# Each figure in the order measured: the median and every run's.
+awk -v mean=1 -f "$(dirname "$0")/medians.awk" "$results"

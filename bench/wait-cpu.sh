@@ -56,16 +56,5 @@ while [ "$run" -le "$runs" ]; do
   run=$((run + 1))
 done
 
-# Each state in the order measured: every run's figure and the median.
-awk '
-  { if (!($1 in n)) order[++states] = $1; v[$1, ++n[$1]] = $2 }
-  END {
-    for (s = 1; s <= states; ++s) {
-      k = order[s]; line = ""
-      for (i = 1; i <= n[k]; ++i) { a[i] = v[k, i]; line = line " " v[k, i] }
-      for (i = 1; i <= n[k]; ++i) for (j = i + 1; j <= n[k]; ++j) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
-      m = a[int((n[k] + 1) / 2)]
-      if (k ~ /memory/) printf "%-18s median %6.1f MB   runs (KB):%s\n", k, m / 1024, line
-      else printf "%-18s median %5.2f%% of a core   runs (1/100 %%):%s\n", k, m / 100, line
-    }
-  }' "$results"
+# Each figure in the order measured: the median and every run's.
+awk -v width=18 -f "$(dirname "$0")/medians.awk" "$results"

@@ -26,6 +26,7 @@
 #include "host/sdl/RendererPresenter.h"
 #include "host/sdl/SdlHandles.h"
 #include "host/sdl/SurfacePresenter.h"
+#include "support/SdlEvents.h"
 
 namespace estirpe::host::sdl {
 namespace {
@@ -41,7 +42,7 @@ constexpr bool kGlLeaksShow = false;
 #endif
 
 // No display and no sound card in CI: SDL's dummy drivers stand in for both.
-class SdlHostTest : public testing::Test {
+class SdlHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -59,16 +60,7 @@ std::vector<Event> Drain(SdlHost& host) {
   return host.TakeEvents(0);
 }
 
-void PushKey(SDL_Scancode code, bool down, Uint16 mod = KMOD_NONE, bool repeat = false) {
-  SDL_Event event{};
-  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  event.key.type = event.type;
-  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  event.key.repeat = repeat ? 1 : 0;
-  event.key.keysym.scancode = code;
-  event.key.keysym.mod = mod;
-  ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
-}
+using testing::PushKey;
 
 void PushText(const char* utf8) {
   SDL_Event event{};
@@ -97,7 +89,7 @@ Frame Stripes(int width, int height) {
 //   ESTIRPE_TEST_GPU_VIDEODRIVER=x11 xvfb-run -a test_sdl --gtest_filter='*SdlHostScreen*'
 
 class SdlHostScreen : public SdlHostTest,
-                      public testing::WithParamInterface<std::tuple<int, RendererChoice>> {
+                      public ::testing::WithParamInterface<std::tuple<int, RendererChoice>> {
  protected:
   void SetUp() override {
     SdlHostTest::SetUp();
@@ -125,9 +117,9 @@ class SdlHostScreen : public SdlHostTest,
 };
 
 TEST_P(SdlHostScreen, ShowsTheFrameAs4By3WithSharpEvenRows) {
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   SdlHost host(Options(2));
-  testing::internal::GetCapturedStderr();
+  ::testing::internal::GetCapturedStderr();
   if (!Drawing(host)) GTEST_SKIP() << "no GPU renderer here";
   const Frame frame = Stripes(width, 200);
   host.Present(frame);
@@ -200,9 +192,9 @@ TEST_P(SdlHostScreen, PartUpdatesShowWhatAWholeRedrawShows) {
   for (const Size size : {Size{1, 0, 0}, Size{3, 0, 0}, Size{2, 1366, 768}, Size{1, 500, 907}}) {
     if (size.width > 0 && !resizes) continue;
     const auto open = [&] {
-      testing::internal::CaptureStderr();
+      ::testing::internal::CaptureStderr();
       auto host = std::make_unique<SdlHost>(Options(size.scale));
-      testing::internal::GetCapturedStderr();
+      ::testing::internal::GetCapturedStderr();
       if (size.width > 0) SDL_SetWindowSize(NewestWindow(), size.width, size.height);
       Drain(*host);  // takes the resize in
       return host;
@@ -229,9 +221,9 @@ TEST_P(SdlHostScreen, PartUpdatesShowWhatAWholeRedrawShows) {
 }
 
 TEST_P(SdlHostScreen, AResizedWindowIsDrawnAnewAtItsSize) {
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   SdlHost host(Options(1));
-  testing::internal::GetCapturedStderr();
+  ::testing::internal::GetCapturedStderr();
   if (!Drawing(host)) GTEST_SKIP() << "no GPU renderer here";
   if (!resizes) GTEST_SKIP() << "a GL surface that keeps its size";
   const Frame frame = Stripes(width, 200);
@@ -248,9 +240,9 @@ TEST_P(SdlHostScreen, AResizedWindowIsDrawnAnewAtItsSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, SdlHostScreen,
-                         testing::Combine(testing::Values(320, 640),
-                                          testing::Values(RendererChoice::kSoftware,
-                                                          RendererChoice::kGpu)),
+                         ::testing::Combine(::testing::Values(320, 640),
+                                            ::testing::Values(RendererChoice::kSoftware,
+                                                              RendererChoice::kGpu)),
                          [](const auto& info) {
                            return std::to_string(std::get<0>(info.param)) +
                                   (std::get<1>(info.param) == RendererChoice::kGpu ? "OnTheGpu"
@@ -273,13 +265,13 @@ TEST_F(SdlHostTest, OnlyARealGpuDrawsUnlessAsked) {
   // Asked for a GPU where there is no GL at all, it says so and draws on the processor.
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   options.renderer = RendererChoice::kGpu;
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   {
     SdlHost host(options);
     EXPECT_FALSE(host.DrawsOnGpu());
     host.Present(Stripes(320, 200));
   }
-  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.rfind("estirpe: no renderer on a GPU (", 0), 0u) << said;
 }
 
@@ -425,9 +417,7 @@ TEST_F(SdlHostTest, AltEnterTogglesFullscreenAndIsSwallowed) {
 
 TEST_F(SdlHostTest, ClosingTheWindowEndsTheNextWait) {
   SdlHost host(Quiet(1));
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
+  testing::PushQuit();
   // Taking input notes it; the wait that follows ends the program, so that a recording
   // knows the moment.
   EXPECT_NO_THROW(host.TakeEvents(0));
@@ -490,7 +480,7 @@ TEST_F(SdlHostTest, KeepRunningIgnoresTheFocus) {
 
 TEST_F(SdlHostTest, WithoutAnAudioDeviceRunsSilentAndSaysSoOnce) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   audio::SoundRecorder recorder;
   SdlOptions options = Quiet(1);
   options.mute = false;
@@ -502,19 +492,19 @@ TEST_F(SdlHostTest, WithoutAnAudioDeviceRunsSilentAndSaysSoOnce) {
     host.Present(Stripes(320, 200));
     host.Wait(host.PacedNow(), host.PacedNow() + 5 * kMs);
   }
-  const std::string said = testing::internal::GetCapturedStderr();
+  const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.rfind("estirpe: no audio device (", 0), 0u) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   ASSERT_EQ(recorder.Entries().size(), 1u);  // the recorder hears it all the same
 
   // Muted, nothing is opened and nothing said.
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   {
     SdlHost host(Quiet(1));
     EXPECT_FALSE(host.HasAudio());
     host.Sound({0, 264.0, 10, 0});
   }
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 // What the device is fed while `play` runs, from SDL's disk driver, which writes it to a file

@@ -66,8 +66,11 @@ SpeakerSynth::SpeakerSynth(int sampleRate) : rate_(sampleRate) {
 }
 
 std::int64_t SpeakerSynth::SampleAtStep(std::int64_t step) const {
-  const std::int64_t scaled = step * kCyclesPerStep * rate_;
-  return -FloorDiv(-scaled, kTimerHz);
+  return FirstSampleAt(step * kCyclesPerStep);
+}
+
+std::int64_t SpeakerSynth::FirstSampleAt(Cycles cycle) const {
+  return -FloorDiv(-cycle * rate_, kTimerHz);
 }
 
 void SpeakerSynth::Add(const SpeakerEntry& entry) {
@@ -87,14 +90,10 @@ void SpeakerSynth::Render(std::int64_t first, std::span<float> out) {
   while (sample < end) {
     const Cycles cycle = FloorDiv(sample * kTimerHz, rate_);
     const double frequency = FrequencyAt(cycle);
-    const std::int64_t runEnd = std::min(end, FirstSampleAt(NextChangeAfter(cycle), end));
+    const Cycles change = NextChangeAfter(cycle);
+    const std::int64_t runEnd = change == kNever ? end : std::min(end, FirstSampleAt(change));
     for (; sample < runEnd; ++sample) *value++ = static_cast<float>(Next(frequency));
   }
-}
-
-std::int64_t SpeakerSynth::FirstSampleAt(Cycles cycle, std::int64_t limit) const {
-  if (cycle >= kNever) return limit;
-  return -FloorDiv(-cycle * rate_, kTimerHz);
 }
 
 Cycles SpeakerSynth::NextChangeAfter(Cycles cycle) const {

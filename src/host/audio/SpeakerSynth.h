@@ -42,8 +42,8 @@ class SpeakerSynth {
   double FrequencyAt(Cycles cycle);
   // The first cycle after `cycle` at which the tone may change (kNever if none is known).
   Cycles NextChangeAfter(Cycles cycle) const;
-  // The first sample at or after `cycle`; `limit` for kNever.
-  std::int64_t FirstSampleAt(Cycles cycle, std::int64_t limit) const;
+  // The first sample at or after `cycle`.
+  std::int64_t FirstSampleAt(Cycles cycle) const;
 
   static constexpr Cycles kNever = std::numeric_limits<Cycles>::max();
   // One output sample for the given frequency (0: the speaker is off).

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <span>
 #include <stdexcept>
 #include <string>
 
+#include "host/sdl/FrameDiff.h"
 #include "host/sdl/ScreenLayout.h"
 #include "host/web/JsonText.h"
 #include "host/web/Page.h"
@@ -101,33 +101,15 @@ void WebHost::Present(const Frame& frame) {
                                 std::to_string(frame.height) + " with " +
                                 std::to_string(frame.pixels.size()) + " pixels");
   }
+  const std::vector<sdl::Rect> areas = sdl::ChangedAreas(last_, frame);
+  if (areas.empty()) return;
   const bool whole = frame.width != last_.width || frame.height != last_.height;
+  last_ = frame;
   if (whole) {
-    last_ = frame;
     Draw(0, 0, frame.width, frame.height, true);
     return;
   }
-  // The box around what changed: whole rows are compared first, and only a row that differs
-  // is searched from both ends.
-  const auto width = static_cast<std::size_t>(frame.width);
-  int x0 = frame.width;
-  int y0 = frame.height;
-  int x1 = 0;
-  int y1 = 0;
-  for (int y = 0; y < frame.height; ++y) {
-    const auto now = std::span(frame.pixels).subspan(static_cast<std::size_t>(y) * width, width);
-    const auto was = std::span(last_.pixels).subspan(static_cast<std::size_t>(y) * width, width);
-    if (std::equal(now.begin(), now.end(), was.begin())) continue;
-    const auto left = std::mismatch(now.begin(), now.end(), was.begin()).first - now.begin();
-    const auto right = std::mismatch(now.rbegin(), now.rend(), was.rbegin()).first - now.rbegin();
-    x0 = std::min(x0, static_cast<int>(left));
-    x1 = std::max(x1, frame.width - static_cast<int>(right));
-    y0 = std::min(y0, y);
-    y1 = y + 1;
-    std::copy(now.begin(), now.end(), was.begin());
-  }
-  if (x1 <= x0) return;
-  Draw(x0, y0, x1, y1, false);
+  for (const sdl::Rect& area : areas) Draw(area.x, area.y, area.x + area.w, area.y + area.h, false);
 }
 
 void WebHost::Draw(int x0, int y0, int x1, int y1, bool whole) {
@@ -148,7 +130,7 @@ void WebHost::Draw(int x0, int y0, int x1, int y1, bool whole) {
     x1 = last_.width;
     y1 = last_.height;
   }
-  // The changed box blown up by whole numbers, as the canvas takes it: RGBA, row by row.
+  // The box blown up by whole numbers, as the canvas takes it: RGBA, row by row.
   const auto rowBytes = static_cast<std::size_t>(width) * 4;
   const auto spanBytes = static_cast<std::size_t>(x1 - x0) * sx * 4;
   for (int y = y0; y < y1; ++y) {

@@ -31,7 +31,7 @@ class WebHost final : public Host {
  private:
   // Takes in what the page has for us: input, focus, the canvas's size.
   void Pump();
-  // Draws the box of the frame that changed (x1, y1 past its end), or everything.
+  // Draws a box of the frame (x1, y1 past its end), or everything.
   void Draw(int x0, int y0, int x1, int y1, bool whole);
 
   void Answer();
