@@ -208,6 +208,8 @@ Record ReadRecord(Words& words) {
       record.ending = Ending::kClosed;
     } else if (how == EndingName(Ending::kScriptDone)) {
       record.ending = Ending::kScriptDone;
+    } else if (how == EndingName(Ending::kInterrupted)) {
+      record.ending = Ending::kInterrupted;
     } else {
       words.Fail("not an ending: " + Words::Printable(how));
     }
@@ -233,6 +235,8 @@ const char* EndingName(Ending ending) {
       return "closed";
     case Ending::kScriptDone:
       return "stopped";
+    case Ending::kInterrupted:
+      return "interrupted";
   }
   return "?";
 }

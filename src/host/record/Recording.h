@@ -15,7 +15,7 @@
 //   342+4096 text "a"
 //   350+0 stop
 //   360+0 sum 89abcdef01234567
-//   1200+512 end quit 0123456789abcdef
+//   1200+512 end quit 0123456789abcdef   or end closed, end stopped, end interrupted
 
 #include <cstdint>
 #include <istream>
@@ -51,8 +51,9 @@ struct Header {
   std::vector<StartingRecord> records;
 };
 
-// How a run ended: the program quit by itself, the window was closed, the script ran out.
-enum class Ending { kQuit, kClosed, kScriptDone };
+// How a run ended: the program quit by itself, the window was closed, the script ran out, or
+// a signal (Ctrl-C, kill, a closed terminal) stopped it.
+enum class Ending { kQuit, kClosed, kScriptDone, kInterrupted };
 
 struct Record {
   enum class Kind { kEvent, kStop, kChecksum, kEnd };
