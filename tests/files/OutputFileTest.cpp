@@ -3,6 +3,7 @@
 
 #include "host/files/OutputFile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,6 +135,69 @@ TEST_F(OutputFileTest, DevicesAndPipesAreWrittenAsTheyAre) {
   OutputFile::Check(dir / "new.txt");
   EXPECT_TRUE(fs::is_fifo(pipe));
   EXPECT_EQ(Names(), std::vector<std::string>{"pipe"});
+}
+
+TEST_F(OutputFileTest, NoTemporaryNameIsSeenAndALongNameNeedsNoLongerOne) {
+  // 255 bytes, the longest name a folder takes: the file is made under no longer a name.
+  const fs::path path = dir / (std::string(251, 'n') + ".wav");
+  OutputFile file(path);
+  file.Write(std::string(100000, 'x'));
+  EXPECT_EQ(Names(), std::vector<std::string>{});  // nothing by any name until it is whole
+  file.Finish();
+  EXPECT_EQ(Names(), std::vector<std::string>{path.filename().string()});
+}
+
+TEST_F(OutputFileTest, AStreamsNameWritesIntoTheStreamAndIsAnErrorWhenItIsClosed) {
+  std::array<int, 2> pipe{};
+  ASSERT_EQ(::pipe(pipe.data()), 0);
+  const std::string name = "/dev/fd/" + std::to_string(pipe[1]);
+  fs::create_symlink(name, dir / "to-stream");
+  WriteFile(name, "one ");
+  WriteFile(dir / "to-stream", "two");
+  std::array<char, 16> got{};
+  EXPECT_EQ(::read(pipe[0], got.data(), got.size()), 7);
+  EXPECT_EQ(std::string(got.data(), 7), "one two");
+  ::close(pipe[1]);
+  ::close(pipe[0]);
+  // Closed now: the names lead nowhere, and nothing is made in their place.
+  for (const fs::path& closed : {fs::path(name), dir / "to-stream"}) {
+    const std::string said = "cannot write " + closed.string() + ": Bad file descriptor";
+    EXPECT_EQ(ErrorOf([&] { WriteFile(closed, "x"); }), said);
+    EXPECT_EQ(ErrorOf([&] { OutputFile::Check(closed); }), said);
+  }
+  EXPECT_TRUE(fs::is_symlink(dir / "to-stream"));
+  EXPECT_EQ(Names(), std::vector<std::string>{"to-stream"});
+}
+
+TEST_F(OutputFileTest, ALinkToNowhereMakesItsTargetAndAnythingButAFileIsNeverReplaced) {
+  fs::create_symlink("made.txt", dir / "link.txt");
+  WriteFile(dir / "link.txt", "new");
+  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(Read(dir / "made.txt"), "new");
+  // A link into a folder where nothing can be made is the reason, not a file in the link's place.
+  fs::create_symlink("/proc/self/nothing-here", dir / "dead.txt");
+  EXPECT_NE(ErrorOf([&] { WriteFile(dir / "dead.txt", "x"); }), "");
+  EXPECT_TRUE(fs::is_symlink(dir / "dead.txt"));
+  fs::create_symlink("loop", dir / "loop");
+  EXPECT_EQ(ErrorOf([&] { WriteFile(dir / "loop", "x"); }),
+            "cannot write " + (dir / "loop").string() + ": Too many levels of symbolic links");
+  // What stands at the name by the time the file is whole is looked at again.
+  for (const char* other : {"link", "pipe"}) {
+    const fs::path target = dir / (std::string(other) + "-target");
+    int error = 0;
+    system::Temporary temporary = system::MakeTemporary(dir, error);
+    ASSERT_EQ(error, 0);
+    if (std::string(other) == "link") {
+      fs::create_symlink("made.txt", target);
+    } else {
+      ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    }
+    EXPECT_EQ(system::PutInPlace(temporary, target), EEXIST) << other;
+    system::Discard(temporary);
+  }
+  EXPECT_EQ(Read(dir / "made.txt"), "new");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"dead.txt", "link-target", "link.txt", "loop",
+                                               "made.txt", "pipe-target"}));
 }
 
 }  // namespace

@@ -1,15 +1,21 @@
 #pragma once
 // The files the program writes for the user. Every write, flush and close is checked, and a
-// failure is an OutputError naming the file and the system's reason. A file is written under
-// a new name beside the one asked for and renamed onto it once it is whole, so a failure
-// never leaves half a file (or a damaged old one) under the asked name. A file that must be
-// readable while it grows (a recording) can be written in place instead. Devices and pipes
-// (/dev/stdout, a FIFO) are always written in place: there is nothing to rename.
+// failure is an OutputError naming the file and the system's reason. A file is written apart
+// from the one asked for (with no name at all where the system allows it, else under a short
+// new name beside it), made durable, and only then put in its place whole, so a failure never
+// leaves half a file (or a damaged old one) under the asked name, and no temporary file stays
+// behind. A file that must be readable while it grows (a recording) can be written in place
+// instead. A name only ever replaces a regular file, or takes a free name: never a link, a
+// device or a stream. Devices and pipes (/dev/null, a FIFO) are written as they are; a name of
+// the program's own streams (/dev/stdout, /dev/fd/2) writes into that stream, and is an error
+// when the stream is closed.
 
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "host/files/SystemFiles.h"
 
 namespace estirpe::host::files {
 
@@ -49,18 +55,18 @@ class OutputFile {
   void Finish();
 
   // Throws OutputError unless `path` could be written now (its folder exists and takes a new
-  // file, or it is a device or pipe open for writing); writes and leaves nothing.
+  // file, or it is a device, pipe or stream open for writing); writes and leaves nothing.
   static void Check(const std::filesystem::path& path);
 
  private:
   void Flush();
-  void Fail(int error);
-  void Discard() noexcept;
+  [[noreturn]] void Fail(int error);
+  void CopyOldContents();
 
   std::filesystem::path path_;    // as asked, for messages
   std::filesystem::path target_;  // where the file ends up: the asked name through its links
-  std::filesystem::path temp_;    // the new name it is written under; empty when in place
-  int fd_ = -1;
+  system::Temporary file_;        // what is written: the new file, or the asked one in place
+  bool inPlace_ = false;
   std::string buffer_;
 };
 
