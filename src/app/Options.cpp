@@ -30,6 +30,13 @@ CLI::Validator WholeNumber(std::uint64_t low, std::uint64_t high) {
           "NUMBER " + range};
 }
 
+// A file's name, which cannot be empty: an empty one would stand for no file at all.
+CLI::Validator FileName() {
+  return {
+      [](std::string& text) -> std::string { return text.empty() ? "the file name is empty" : ""; },
+      ""};
+}
+
 }  // namespace
 
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
@@ -64,7 +71,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
                  "Seed of the random numbers, 0 to 2^64 - 1 (default: the clock; fixed in "
                  "headless runs)")
       ->check(WholeNumber(0, std::numeric_limits<std::uint64_t>::max()));
-  cli.add_option("--wav", options.wavFile, "Record the speaker into this WAV file");
+  auto* wav = cli.add_option("--wav", options.wavFile, "Record the speaker into this WAV file");
   auto* records =
       cli.add_option("--records", options.recordTableFile,
                      "Keep the record table in this file: read at start, written after each new "
@@ -89,6 +96,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
   // A replay plays a game already played: its record is in the file already.
   replay->excludes(records);
   replay->excludes(cli.get_option("--seed"));
+  for (auto* file : {wav, records, script, soundLog, record, replay}) {
+    file->check(FileName())->type_name("FILE");
+  }
   script->needs(headless);
   soundLog->needs(headless);
   for (auto* playOnly : {fullscreen, scale, mute, keepRunning, renderer})

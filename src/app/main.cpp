@@ -16,6 +16,7 @@
 #include "app/ProgramInspector.h"
 #include "app/RecordStore.h"
 #include "app/Recordings.h"
+#include "app/RunFiles.h"
 #include "app/ScriptFile.h"
 #include "app/WindowIcon.h"
 #include "host/audio/SoundRecorder.h"
@@ -51,6 +52,25 @@ host::headless::Script ReadScript(const Options& options) {
     }
   }
   return script;
+}
+
+// The files the script's shot, text and state commands write, each at its first line.
+std::vector<ScriptOutput> OutputsOf(const host::headless::Script& script) {
+  std::vector<ScriptOutput> outputs;
+  for (const std::string& file : script.OutputFiles()) {
+    for (const auto& command : script.Commands()) {
+      using Kind = host::headless::ScriptAction::Kind;
+      if (command.argument != file) continue;
+      const char* name = command.kind == Kind::kShot         ? "shot"
+                         : command.kind == Kind::kScreenText ? "text"
+                         : command.kind == Kind::kState      ? "state"
+                                                             : nullptr;
+      if (name == nullptr) continue;
+      outputs.push_back({file, command.line, name});
+      break;
+    }
+  }
+  return outputs;
 }
 
 std::unique_ptr<host::Host> MakeHost(const Options& options,
@@ -117,6 +137,8 @@ ExitStatus Main(const Options& options) {
   // Everything else the user named is read or opened before the program starts too.
   std::optional<host::headless::Script> script;
   if (options.headless && !options.scriptFile.empty()) script = ReadScript(options);
+  CheckDistinct(FilesOfTheRun(options, files.Directory(),
+                              script ? OutputsOf(*script) : std::vector<ScriptOutput>{}));
   RunOutputs outputs = OpenOutputs(options, script ? &*script : nullptr);
   if (!options.recordFile.empty()) {
     hosts.recordFile.open(options.recordFile, std::ios::binary | std::ios::trunc);
@@ -193,8 +215,12 @@ ExitStatus Main(const Options& options) {
   try {
     WriteRecordings(outputs, recorder, machine.Step());
     if (hosts.recordFile.is_open()) {
+      // A write that failed on the way was reported then; the file is only closed.
+      const bool failedBefore = !hosts.recordFile;
       hosts.recordFile.close();
-      if (!hosts.recordFile) throw host::files::OutputError(options.recordFile, errno);
+      if (!hosts.recordFile && !failedBefore) {
+        throw host::files::OutputError(options.recordFile, errno);
+      }
     }
   } catch (const host::files::OutputError& error) {
     Report(error);
@@ -215,6 +241,9 @@ int main(int argc, char** argv) {
   ExitStatus status = ExitStatus::kOther;
   try {
     status = estirpe::app::Main(*options);
+  } catch (const estirpe::app::UsageError& error) {
+    estirpe::app::Report(error);
+    status = ExitStatus::kUsage;
   } catch (const estirpe::app::InputError& error) {
     estirpe::app::Report(error);
     status = ExitStatus::kBadInput;

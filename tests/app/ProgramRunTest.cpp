@@ -110,6 +110,13 @@ TEST_F(ProgramRunTest, EveryCommandLineErrorHasTheUsageStatusAndSaysWhy) {
       {"--seed ''", "--seed: '' is not a whole number"},
       {"--seed ' 5'", "--seed: ' 5' is not a whole number"},
       {"--seed 18446744073709551616", "--seed: '18446744073709551616' is not from 0 to"},
+      // An empty name is no file: not the current folder, and not a run without the file.
+      {"--headless --script x --record ''", "--record: the file name is empty"},
+      {"--headless --script x --wav ''", "--wav: the file name is empty"},
+      {"--headless --script x --sound-log ''", "--sound-log: the file name is empty"},
+      {"--headless --script x --records ''", "--records: the file name is empty"},
+      {"--replay ''", "--replay: the file name is empty"},
+      {"--headless --script ''", "--script: the file name is empty"},
   };
   for (const Case& c : cases) {
     const Result result = Run(c.arguments);
@@ -434,7 +441,9 @@ TEST_F(ProgramRunTest, AFailedWriteIsOneLineAndStatusFourAndLeavesNoHalfFile) {
   const Result shots = Run(script, limited);
   std::ofstream(work / "script.txt") << "wait 300\n";
   const Result wav = Run(script + " --wav " + In("out/new.wav"), limited);
-  for (const Result& result : {shots, wav}) {
+  std::ofstream(work / "script.txt") << "wait 3000\n";
+  const Result record = Run(script + " --record " + In("game.rec"), limited);
+  for (const Result& result : {shots, wav, record}) {
     EXPECT_EQ(result.status, 4) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_NE(result.err.find(": File too large"), std::string::npos) << result.err;
@@ -474,6 +483,95 @@ TEST_F(ProgramRunTest, AnOutputThatCannotBeOpenedStopsTheRunBeforeItStarts) {
   const Result window = Run("--data " + data.Directory().string() + " --wav " + missing,
                             "DISPLAY= SDL_VIDEODRIVER=x11 ");
   EXPECT_EQ(window.status, 4) << window.err;
+}
+
+TEST_F(ProgramRunTest, TwoNamesOfOneFileAreRefusedBeforeAnythingIsWritten) {
+  ASSERT_EQ(RunScript("wait 30\n", "--record " + In("game.rec")).status, 0);
+  const std::string recording = Slurp(work / "game.rec");
+  for (const char* file : {"T", "R", "W"}) std::ofstream(work / file) << "keep";
+  fs::create_symlink("T", work / "link-to-T");
+  fs::create_hard_link(work / "W", work / "hard-W");
+  struct Case {
+    std::string arguments;
+    std::string said;
+  };
+  const std::string headless = "--headless --data " + data.Directory().string() + " ";
+  const std::string script = headless + "--script " + In("script.txt") + " ";
+  const Case cases[] = {
+      {script + "--records T --wav T", "--records T and --wav T"},
+      {headless + "--replay game.rec --wav ./game.rec", "--replay game.rec and --wav ./game.rec"},
+      {script + "--record " + In("script.txt"),
+       "--script " + In("script.txt") + " and --record " + In("script.txt")},
+      {script + "--record R --wav " + In("R"), "--record R and --wav " + In("R")},
+      {script + "--records link-to-T --record T", "--records link-to-T and --record T"},
+      {script + "--wav W --sound-log hard-W", "--wav W and --sound-log hard-W"},
+      {script + "--wav new.wav --sound-log ./new.wav", "--wav new.wav and --sound-log ./new.wav"},
+      {script + "--wav " + (data.Directory() / "T1.CMP").string(),
+       "T1.CMP and --wav " + (data.Directory() / "T1.CMP").string()},
+  };
+  std::ofstream(work / "script.txt") << "wait 30\n";
+  for (const Case& c : cases) {
+    const Result result = Run(c.arguments);
+    EXPECT_EQ(result.status, 2) << c.arguments << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.said + " are the same file\n"), std::string::npos)
+        << c.arguments << "\n"
+        << result.err;
+    EXPECT_EQ(result.out, "") << c.arguments;
+  }
+  // A script's own files: one command may write its file again, two commands may not share one.
+  const Result shared =
+      RunScript("wait 30\nshot " + In("a.png") + "\nwait 1\nstate " + In("./a.png") + "\n",
+                "--wav " + In("T"));
+  EXPECT_EQ(shared.status, 2);
+  EXPECT_EQ(shared.err, "estirpe: " + In("script.txt") + ":2: shot " + In("a.png") + " and " +
+                            In("script.txt") + ":4: state " + In("./a.png") +
+                            " are the same file\n");
+  for (const char* file : {"T", "R", "W"}) EXPECT_EQ(Slurp(work / file), "keep") << file;
+  EXPECT_EQ(Slurp(work / "game.rec"), recording);
+  EXPECT_FALSE(fs::exists(work / "a.png"));
+  EXPECT_FALSE(fs::exists(work / "new.wav"));
+  const Result twice = RunScript(
+      "wait 30\ntext t.txt\nwait 1\ntext ./t.txt\nshot a.png\nwait 1\n"
+      "shot a.png\n",
+      "--wav /dev/null --sound-log /dev/null");
+  EXPECT_EQ(twice.status, 0) << twice.err;
+}
+
+TEST_F(ProgramRunTest, AStreamsNameWritesIntoTheStreamAndAClosedOneIsAnError) {
+  // Written into the stream where it stands: the program's own line comes after.
+  const Result open = RunScript("wait 30\ntext /dev/stdout\n");
+  EXPECT_EQ(open.status, 0) << open.err;
+  EXPECT_EQ(open.out.size(), 25 * 41 + 3 + 23u) << open.out;
+  EXPECT_NE(open.out.find("\n--\nscript done at tick 30\n"), std::string::npos) << open.out;
+  struct Case {
+    std::string script;
+    std::string extra;
+    std::string closes;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"wait 30\ntext /dev/stdout\n", "", ">&- ",
+       In("script.txt") + ":2: cannot write /dev/stdout: Bad file descriptor"},
+      {"wait 30\n", "--sound-log /dev/stdout", ">&- ",
+       "cannot write /dev/stdout: Bad file descriptor"},
+      {"wait 30\n", "--wav /dev/fd/5", "", "cannot write /dev/fd/5: Bad file descriptor"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(work / "script.txt") << c.script;
+    const std::string command = "cd " + work.string() + " && " + std::string(ESTIRPE_BINARY) +
+                                " --headless --script " + In("script.txt") + " --data " +
+                                data.Directory().string() + " " + c.extra + " 2>" + In("stderr") +
+                                " " + c.closes;
+    const int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 4) << c.script << c.extra;
+    EXPECT_EQ(Slurp(work / "stderr"), "estirpe: " + c.said + "\n");
+  }
+  EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+  // A name of the longest length a folder takes is no harder to write than a short one.
+  const std::string longest = std::string(251, 'w') + ".wav";
+  const Result wav = RunScript("wait 30\n", "--wav " + In(longest));
+  EXPECT_EQ(wav.status, 0) << wav.err;
+  EXPECT_TRUE(fs::exists(work / longest));
 }
 
 // Recording and replay, through the command line.

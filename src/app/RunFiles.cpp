@@ -1,0 +1,74 @@
+#include "app/RunFiles.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <string_view>
+#include <system_error>
+
+#include "host/files/Printable.h"
+#include "host/files/SameFile.h"
+
+namespace estirpe::app {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kDataFiles = {"T1.CMP", "T2.CMP", "T3.CMP",
+                                                        "TECLAINT.BIN"};
+
+bool IsDataFile(const std::string& name) {
+  std::string upper = name;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return std::find(kDataFiles.begin(), kDataFiles.end(), upper) != kDataFiles.end();
+}
+
+}  // namespace
+
+std::vector<RunFile> FilesOfTheRun(const Options& options,
+                                   const std::filesystem::path& dataDirectory,
+                                   const std::vector<ScriptOutput>& scriptOutputs) {
+  std::vector<RunFile> files;
+  // Every name the data files may be read under, whatever their letter case.
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(dataDirectory, error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (IsDataFile(name))
+      files.push_back({"the data file " + entry->path().string(), *entry, false, {}});
+  }
+  const auto option = [&](const char* name, const std::string& value, bool written) {
+    if (!value.empty()) files.push_back({std::string(name) + " " + value, value, written, {}});
+  };
+  option("--script", options.scriptFile, false);
+  option("--replay", options.replayFile, false);
+  option("--records", options.recordTableFile, true);
+  option("--record", options.recordFile, true);
+  option("--wav", options.wavFile, true);
+  option("--sound-log", options.soundLogFile, true);
+  for (const ScriptOutput& output : scriptOutputs) {
+    files.push_back({options.scriptFile + ":" + std::to_string(output.line) + ": " +
+                         output.command + " " + output.file,
+                     output.file, true, output.command});
+  }
+  return files;
+}
+
+void CheckDistinct(const std::vector<RunFile>& files) {
+  std::vector<std::optional<host::files::FileIdentity>> identities;
+  identities.reserve(files.size());
+  for (const RunFile& file : files) identities.push_back(host::files::IdentityOf(file.path));
+  for (std::size_t second = 0; second < files.size(); ++second) {
+    for (std::size_t first = 0; first < second; ++first) {
+      const RunFile& a = files[first];
+      const RunFile& b = files[second];
+      if (!identities[first] || identities[first] != identities[second]) continue;
+      if (!a.written && !b.written) continue;
+      if (!a.kind.empty() && a.kind == b.kind) continue;
+      throw UsageError(host::files::Printable(a.name) + " and " + host::files::Printable(b.name) +
+                       " are the same file");
+    }
+  }
+}
+
+}  // namespace estirpe::app

@@ -1,0 +1,24 @@
+#include "host/files/SameFile.h"
+
+#include <system_error>
+
+#include "host/files/SystemFiles.h"
+
+namespace estirpe::host::files {
+
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
+  if (system::StreamNumber(path)) return std::nullopt;
+  int error = 0;
+  const std::filesystem::path target = system::Destination(path, error);
+  const system::Found found = system::Look(target);
+  if (error != 0 || found.error != 0) return std::nullopt;
+  if (found.kind == system::Kind::kRegular) return FileIdentity{found.device, found.inode, {}};
+  if (found.kind != system::Kind::kAbsent) return std::nullopt;
+  std::error_code failed;
+  const std::filesystem::path full =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(target, failed), failed);
+  if (failed) return std::nullopt;
+  return FileIdentity{0, 0, full.string()};
+}
+
+}  // namespace estirpe::host::files
