@@ -29,6 +29,10 @@ int RecordFile(const std::uint8_t* data, std::size_t size) {
   // it reads back the same.
   for (std::size_t place = 1; place <= 6; ++place) {
     Expect(records.recordName.at(place).size() <= 8);
+    // Only what the name entry takes: no control codes.
+    for (const char c : records.recordName.at(place)) {
+      Expect(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
+    }
     if (place > 1) Expect(records.recordScore.at(place) <= records.recordScore.at(place - 1));
   }
   std::istringstream again(shell::FormatRecordFile(records));

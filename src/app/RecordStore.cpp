@@ -1,38 +1,95 @@
 #include "app/RecordStore.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
+#include "host/files/FileLock.h"
 #include "host/files/OutputFile.h"
+#include "host/files/Printable.h"
 #include "shell/RecordFile.h"
+#include "shell/Routines.h"
 
 namespace estirpe::app {
 
+namespace {
+
+using host::files::LockedFile;
+
+// The table in an open record file. Throws shell::RecordFileError.
+shell::RecordTable ReadTable(const LockedFile& file, const std::string& name) {
+  // Written by rename, so only a regular file can be the record file: a device or a pipe in
+  // its place is refused before anything of it is read.
+  if (file.IsDirectory()) throw shell::RecordFileError(name + ": cannot read it: it is a folder");
+  if (!file.IsRegular()) {
+    throw shell::RecordFileError(name + ": cannot read it: it is not a regular file");
+  }
+  std::string text;
+  try {
+    text = file.Read(shell::kMaxRecordFile + 1);
+  } catch (const std::system_error& error) {
+    throw shell::RecordFileError(name + ": cannot read it: " + error.code().message());
+  }
+  if (text.size() > shell::kMaxRecordFile) {
+    throw shell::RecordFileError(name + ": longer than " + std::to_string(shell::kMaxRecordFile) +
+                                 " bytes: not a record file");
+  }
+  std::istringstream in(text);
+  return shell::ParseRecordFile(in, name);
+}
+
+}  // namespace
+
 shell::RecordTable RecordStore::Open() const {
-  const std::string name = file_.string();
+  const std::string name = host::files::Printable(file_.string());
   shell::RecordTable records;
-  std::error_code error;
-  if (std::filesystem::is_directory(file_, error)) {
-    throw shell::RecordFileError(name + ": cannot read it: it is a folder");
-  }
-  std::ifstream text(file_, std::ios::binary);
-  if (text) {
-    records = shell::ParseRecordFile(text, name);
-    if (text.bad()) throw shell::RecordFileError(name + ": cannot read it");
-  } else if (errno != ENOENT) {
-    throw shell::RecordFileError(name + ": cannot read it: " + std::strerror(errno));
-  }
+  const std::optional<LockedFile> file = [&] {
+    try {
+      return LockedFile::Open(file_, LockedFile::Lock::kNone);
+    } catch (const std::system_error& error) {
+      throw shell::RecordFileError(name + ": cannot read it: " + error.code().message());
+    }
+  }();
+  if (file) records = ReadTable(*file, name);
   // Found out now rather than by the first record of a game.
   host::files::OutputFile::Check(file_);
   return records;
 }
 
-void RecordStore::Save(const shell::RecordTable& records) const {
-  // A new file renamed over the old one, so that the file always holds a whole table.
-  host::files::WriteFile(file_, shell::FormatRecordFile(records));
+void RecordStore::Save(const shell::RecordEntry& entry) const {
+  const std::string name = host::files::Printable(file_.string());
+  for (;;) {
+    const std::optional<LockedFile> file = [&] {
+      try {
+        return LockedFile::Open(file_, LockedFile::Lock::kExclusive);
+      } catch (const std::system_error& error) {
+        throw host::files::OutputError(file_, error.code().value());
+      }
+    }();
+    shell::RecordTable table;
+    if (file) {
+      try {
+        table = ReadTable(*file, name);
+      } catch (const shell::RecordFileError& error) {
+        // Another program wrote something else there: it is not this program's to replace.
+        throw host::files::OutputError("cannot write " + name + ": it has changed into " +
+                                       "what is no record file, and is left as it is (" +
+                                       error.what() + ")");
+      }
+    }
+    std::int16_t score = entry.score;
+    std::string carried = entry.name;
+    const bool entered = shell::CarryIntoTable(table, score, carried);
+    const std::string text = shell::FormatRecordFile(table);
+    if (file) {
+      // Still locked: whoever writes next waits, then reads this table.
+      if (entered) host::files::WriteFile(file_, text);
+      return;
+    }
+    // There is no file: it is made whole, unless another run makes it first; then this entry
+    // goes into that one.
+    if (!entered || host::files::CreateWholeFile(file_, text)) return;
+  }
 }
 
 }  // namespace estirpe::app

@@ -167,7 +167,7 @@ ExitStatus Main(const Options& options) {
   hosts.program = &program;
   program.records = hosts.replayed ? StartingTable(hosts.replayed->header) : records;
   if (recordStore) {
-    program.recordEntered = [&](const shell::RecordTable& table) { recordStore->Save(table); };
+    program.recordEntered = [&](const shell::RecordEntry& entry) { recordStore->Save(entry); };
   }
   ProgramInspector inspector(program);
   auto* headless = dynamic_cast<host::headless::HeadlessHost*>(hosts.backEnd.get());

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "platform/Font8x8.h"
-
 namespace estirpe::platform {
 namespace {
 
@@ -99,21 +97,19 @@ std::optional<Decoded> DecodeFirst(std::string_view s) {
   return Decoded{cp, size};
 }
 
-// Capitals whose accent the code page lacks lose it, as a typist on the PC would write them;
-// a no-break space is a blank.
+// Capitals whose accent the code page lacks lose it, as a typist on the PC would write them.
 std::optional<char> NearestCharacter(char32_t cp) {
   struct Near {
     char32_t from;
     char to;
   };
   // clang-format off
-  static constexpr std::array<Near, 17> kNear = {{
+  static constexpr std::array<Near, 16> kNear = {{
       {U'Á', 'A'}, {U'À', 'A'}, {U'Â', 'A'}, {U'Ã', 'A'},
       {U'Í', 'I'}, {U'Ì', 'I'}, {U'Î', 'I'},
       {U'Ó', 'O'}, {U'Ò', 'O'}, {U'Ô', 'O'}, {U'Õ', 'O'},
       {U'Ú', 'U'}, {U'Ù', 'U'}, {U'Û', 'U'},
       {U'È', 'E'}, {U'Ê', 'E'},
-      {U'\u00A0', ' '},
   }};
   // clang-format on
   for (const Near& near : kNear) {
@@ -139,8 +135,7 @@ std::string Cp437ToUtf8(std::string_view bytes) {
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t cp) {
   for (std::size_t code = 0; code < kUnicode.size(); ++code) {
-    const auto c = static_cast<std::uint8_t>(code);
-    if (kUnicode[code] == cp && HasGlyph(c)) return c;
+    if (kUnicode[code] == cp) return static_cast<std::uint8_t>(code);
   }
   return std::nullopt;
 }

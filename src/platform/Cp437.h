@@ -14,11 +14,12 @@ std::string Cp437ToUtf8(std::uint8_t c);
 // A byte string to UTF-8, character by character.
 std::string Cp437ToUtf8(std::string_view bytes);
 
-// The code of a Unicode character, but only of characters the font draws.
+// The code of a Unicode character in the code page, whether or not the font draws it (a code
+// the font lacks shows as its small hollow box): every character of the code page is itself.
 std::optional<std::uint8_t> UnicodeToCp437(char32_t cp);
-// UTF-8 to code page 437. Characters the font cannot show become their nearest one where there
-// is one (an accented capital the code page lacks its plain capital, a no-break space a
-// blank), else `standIn`; so does each byte of malformed UTF-8.
+// UTF-8 to code page 437. Characters the code page lacks become their nearest one where there
+// is one (an accented capital its plain capital), else `standIn`; so does each byte of
+// malformed UTF-8.
 std::string Utf8ToCp437(std::string_view utf8, char standIn = '?');
 
 }  // namespace estirpe::platform

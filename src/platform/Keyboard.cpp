@@ -64,7 +64,13 @@ void Keyboard::OnText(const host::TextEvent& text) {
   for (const char c : text.utf8) {
     if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) printable += c;
   }
-  for (const char c : Utf8ToCp437(printable)) Push(std::string(1, c));
+  for (char c : Utf8ToCp437(printable)) {
+    // The symbols the screen shows for the control codes (a note for 0x0D, an arrow for 0x1B)
+    // would be Enter or Esc in the buffer: they type a stand-in, as what the code page lacks.
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7F) c = '?';
+    Push(std::string(1, c));
+  }
 }
 
 bool Keyboard::Push(std::string stroke) {

@@ -31,6 +31,12 @@ struct RecordTable {
   std::array<std::string, 7> recordName;
 };
 
+// One game's entry, as it went into the table.
+struct RecordEntry {
+  std::int16_t score = 0;
+  std::string name;
+};
+
 // keyAddr elements by name.
 inline constexpr std::size_t kKeyUp = 1;
 inline constexpr std::size_t kKeyDown = 2;
@@ -50,8 +56,9 @@ struct Program {
   std::string playerName;
   Screen screen = Screen::kMenu;
   // Told each time a game's entry has gone into the record table, when set: that is where a
-  // table kept between runs is written.
-  std::function<void(const RecordTable&)> recordEntered;
+  // table kept between runs is written. It gets the entry alone, so that a file another run has
+  // written meanwhile can take it in its place.
+  std::function<void(const RecordEntry&)> recordEntered;
 };
 
 // Start-up, then screen after screen until the program quits.

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 
+#include "host/files/Printable.h"
 #include "platform/Cp437.h"
 
 namespace estirpe::shell {
@@ -13,8 +14,9 @@ namespace {
 constexpr std::string_view kHeader = "estirpe records 1";
 constexpr std::size_t kPlaces = 6;
 constexpr std::size_t kNameLength = 8;  // what the name entry keeps
-// Stands for a character that is none the screen shows; names never hold it.
-constexpr char kNotShown = '\0';
+constexpr std::size_t kExcerpt = 40;    // the most of a file's text a message quotes
+// Stands for a character that is not in the code page; names never hold it.
+constexpr char kNotInCodePage = '\0';
 
 class LineReader {
  public:
@@ -22,9 +24,21 @@ class LineReader {
 
   // The next line without its line end (a Windows one too); false at the end of the file.
   bool Next(std::string& line) {
-    if (!std::getline(text_, line)) return false;
+    line.clear();
+    int c = text_.get();
+    if (c == std::char_traits<char>::eof()) return false;
     ++number_;
+    for (; c != std::char_traits<char>::eof() && c != '\n'; c = text_.get()) {
+      // One byte more for a Windows line end.
+      if (line.size() > kMaxRecordLine) {
+        Fail("the line is longer than " + std::to_string(kMaxRecordLine) + " bytes");
+      }
+      line += static_cast<char>(c);
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > kMaxRecordLine) {
+      Fail("the line is longer than " + std::to_string(kMaxRecordLine) + " bytes");
+    }
     return true;
   }
   [[noreturn]] void Fail(const std::string& what) const {
@@ -38,20 +52,31 @@ class LineReader {
   int number_ = 0;
 };
 
+// A piece of the file's text as a message shows it: short, and every byte that cannot be
+// printed escaped.
+std::string Excerpt(std::string_view text) {
+  if (text.size() <= kExcerpt) return host::files::Printable(text);
+  return host::files::Printable(text.substr(0, kExcerpt)) + "...";
+}
+
 std::int16_t ParseScore(std::string_view text, const LineReader& reader) {
   std::int16_t score = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, score);
   if (text.empty() || error != std::errc() || stop != end) {
-    reader.Fail("bad score '" + std::string(text) + "'");
+    reader.Fail("bad score '" + Excerpt(text) + "'");
   }
   return score;
 }
 
 std::string ParseName(std::string_view utf8, const LineReader& reader) {
-  std::string name = platform::Utf8ToCp437(utf8, kNotShown);
-  if (name.find(kNotShown) != std::string::npos) {
-    reader.Fail("the name has a character the screen cannot show");
+  std::string name = platform::Utf8ToCp437(utf8, kNotInCodePage);
+  // The control codes (kNotInCodePage among them) are keys to the name entry, never letters.
+  for (const char c : name) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7F) {
+      reader.Fail("the name has a character that cannot be typed into it");
+    }
   }
   if (name.size() > kNameLength) reader.Fail("the name is longer than 8 characters");
   return name;

@@ -68,18 +68,23 @@ Screen RecordTableScreen(Program& program) {
   return Screen::kMenu;
 }
 
-void InsertRecord(Program& program) {
-  RecordTable& records = program.records;
+bool CarryIntoTable(RecordTable& records, std::int16_t& score, std::string& name) {
   bool entered = false;
   // Whatever is carried past the last place drops out of the table.
   for (std::size_t i = 1; i <= kPlaces; ++i) {
-    if (records.recordScore.at(i) < program.game.score) {
-      std::swap(records.recordScore.at(i), program.game.score);
-      std::swap(records.recordName.at(i), program.playerName);
+    if (records.recordScore.at(i) < score) {
+      std::swap(records.recordScore.at(i), score);
+      std::swap(records.recordName.at(i), name);
       entered = true;
     }
   }
-  if (entered && program.recordEntered) program.recordEntered(records);
+  return entered;
+}
+
+void InsertRecord(Program& program) {
+  const RecordEntry entry{program.game.score, program.playerName};
+  const bool entered = CarryIntoTable(program.records, program.game.score, program.playerName);
+  if (entered && program.recordEntered) program.recordEntered(entry);
 }
 
 }  // namespace estirpe::shell

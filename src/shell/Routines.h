@@ -26,5 +26,8 @@ int InstructionColumn(std::string_view line);
 Screen RecordTableScreen(Program& program);
 // Carries the game's score and player's name into the record table, best first.
 void InsertRecord(Program& program);
+// The same rule for any table: true when the entry went in. `score` and `name` are left holding
+// what was carried out past the last place (or the entry itself when it did not go in).
+bool CarryIntoTable(RecordTable& records, std::int16_t& score, std::string& name);
 
 }  // namespace estirpe::shell

@@ -372,12 +372,22 @@ TEST_F(ProgramRunTest, ADamagedOrUnwritableRecordFileStopsTheProgramBeforeItShow
   EXPECT_EQ(unwritable.status, 4);
   EXPECT_NE(unwritable.err.find("estirpe: cannot write nowhere/r.txt: "), std::string::npos)
       << unwritable.err;
+  // What cannot be a record file is refused at once, and the report quotes little of it.
+  const Result device = RunScript(script, "--records /dev/zero");
+  EXPECT_EQ(device.status, 3);
+  EXPECT_EQ(device.err, "estirpe: /dev/zero: cannot read it: it is not a regular file\n");
+  std::ofstream(work / "long.txt") << "estirpe records 1\n" << std::string(200, '\x1B') << "\n";
+  const Result longLine = RunScript(script, "--records long.txt");
+  EXPECT_EQ(longLine.status, 3);
+  EXPECT_EQ(longLine.err, "estirpe: long.txt:2: the line is longer than 64 bytes\n");
   // A replay's game is in the file already: it is not entered again.
   std::ofstream(work / "game.rec") << "estirpe-recording 1\n";
   const Result replay = Run("--headless --replay game.rec --records r.txt");
   EXPECT_NE(replay.status, 0);
   EXPECT_NE(replay.err.find("--records excludes --replay"), std::string::npos) << replay.err;
-  for (const Result& result : {bad, folder, unwritable, replay}) EXPECT_EQ(result.out, "");
+  for (const Result& result : {bad, folder, unwritable, device, longLine, replay}) {
+    EXPECT_EQ(result.out, "");
+  }
   EXPECT_FALSE(fs::exists(work / "shot.png"));
 }
 
@@ -405,6 +415,75 @@ TEST_F(ProgramRunTest, ANewRecordIsWrittenAndTheNextRunGoesOnFromIt) {
     const std::string file = entry.path().filename().string();
     EXPECT_TRUE(file == "r.txt" || file.find("r.txt") == std::string::npos) << file;
   }
+}
+
+// The screenshots' play-through of seed 1, which ends in a record, typing `name` for it.
+std::string RecordingScript(const std::string& name) {
+  std::istringstream in(Slurp(fs::path(ESTIRPE_SOURCE_DIR) / "docs/screenshots/game.script"));
+  std::string script;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("shot ", 0) == 0) continue;
+    script += (line == "type ROCA" ? "type " + name : line) + "\n";
+  }
+  return script;
+}
+
+TEST_F(ProgramRunTest, TwoRunsThatEachMakeARecordOnOneFileKeepBoth) {
+  // Names typed with letters of the code page that the font has no drawing for, too.
+  const std::string names[] = {"ÖÄÅäöß£¥", "Æ¢ƒ▒π∞±²"};
+  std::ofstream(work / "a.script") << RecordingScript(names[0]);
+  std::ofstream(work / "b.script") << RecordingScript(names[1]);
+  const std::string run = std::string(ESTIRPE_BINARY) + " --headless --seed 1 --data " +
+                          ESTIRPE_BUILT_DATA + " --records r.txt --script ";
+  const std::string together = "cd " + work.string() + " && (" + run + "a.script >/dev/null & " +
+                               run + "b.script >/dev/null & wait)";
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    fs::remove(work / "r.txt");
+    ASSERT_EQ(std::system(together.c_str()), 0);
+    std::istringstream table(Slurp(work / "r.txt"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(table, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 7u);
+    const std::string score = lines[1].substr(0, lines[1].find(' '));
+    EXPECT_NE(score, "0");
+    // Equal scores: the one written later is below.
+    const bool aFirst = lines[1] == score + " " + names[0];
+    EXPECT_EQ(lines[aFirst ? 2 : 1], score + " " + names[1]);
+    EXPECT_EQ(lines[aFirst ? 1 : 2], score + " " + names[0]);
+    EXPECT_EQ(lines[3], "0 ");
+  }
+  // The typed name goes into the recording as typed, and replays.
+  ASSERT_EQ(Run("--headless --seed 1 --data " + std::string(ESTIRPE_BUILT_DATA) +
+                " --script a.script --record a.rec")
+                .status,
+            0);
+  const Result replayed =
+      Run("--headless --replay a.rec --data " + std::string(ESTIRPE_BUILT_DATA));
+  EXPECT_EQ(replayed.status, 0) << replayed.err;
+}
+
+TEST_F(ProgramRunTest, WhatTheRecordFileTakesGoesThroughARecordingAndItsReplayUnchanged) {
+  // The widest scores, negative ones, and names with accents, blanks inside and after, none.
+  std::ofstream(work / "r.txt") << "estirpe records 1\n32767 ÖÄÅäöß£¥\n250 A B  \n0 \n-1 A\n"
+                                   "-300 ñandú ÿ\n-32768 ░π\u00A0\n";
+  std::ofstream(work / "look.txt") << "wait 30\nstate " << In("replayed.json") << "\n";
+  const Result played = RunScript("wait 30\nstate " + In("played.json") + "\n",
+                                  "--records " + In("r.txt") + " --record " + In("game.rec"));
+  ASSERT_EQ(played.status, 0) << played.err;
+  const std::string state = Slurp(work / "played.json");
+  EXPECT_NE(state.find("\"recordScore\": [32767, 250, 0, -1, -300, -32768]"), std::string::npos)
+      << state;
+  EXPECT_NE(state.find("\"recordName\": [\"ÖÄÅäöß£¥\", \"A B  \", \"\", \"A\", \"ñandú ÿ\", "
+                       "\"░π\u00A0\"]"),
+            std::string::npos)
+      << state;
+  EXPECT_NE(Slurp(work / "game.rec").find("\nrecord -32768 \"░π\u00A0\"\n"), std::string::npos);
+  const Result replayed = Run("--headless --replay " + In("game.rec") + " --script " +
+                              In("look.txt") + " --data " + data.Directory().string());
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(LastLine(replayed.out).rfind("replay matches at tick ", 0), 0u) << replayed.out;
+  EXPECT_EQ(Slurp(work / "replayed.json"), state);
 }
 
 TEST_F(ProgramRunTest, AFailedWriteIsOneLineAndStatusFourAndLeavesNoHalfFile) {

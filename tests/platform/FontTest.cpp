@@ -106,19 +106,17 @@ TEST(Cp437Test, SpanishCharactersRoundTrip) {
   EXPECT_EQ(Cp437ToUtf8(bytes), "¡Año 1º! ¿Qué pingüino? ÑANDU");
 }
 
-TEST(Cp437Test, OnlyDrawnCharactersComeBackFromUtf8) {
+TEST(Cp437Test, EveryCharacterOfTheCodePageComesBackFromUtf8) {
   std::set<std::string> seen;
   for (int c = 0; c < 256; ++c) {
     const auto code = static_cast<std::uint8_t>(c);
     SCOPED_TRACE(c);
     const std::string utf8 = Cp437ToUtf8(code);
     EXPECT_TRUE(seen.insert(utf8).second) << "two codes give the same character";
-    // The no-break space of code 0xFF is not drawn, and comes back as a blank.
-    const std::string standIn = code == 0xFF ? " " : "?";
-    EXPECT_EQ(Utf8ToCp437(utf8),
-              HasGlyph(code) ? std::string(1, static_cast<char>(code)) : standIn);
+    // Drawn or not: a character the font lacks is still itself, shown as the box.
+    EXPECT_EQ(Utf8ToCp437(utf8), std::string(1, static_cast<char>(code)));
   }
-  for (const char32_t refused : {U'\0', U'\n', U'ä', U'█', U'€', char32_t{0x110000}}) {
+  for (const char32_t refused : {U'\n', U'\x7F', U'€', U'ã', U'Œ', char32_t{0x110000}}) {
     EXPECT_EQ(UnicodeToCp437(refused), std::nullopt) << static_cast<std::uint32_t>(refused);
   }
 }
@@ -139,7 +137,7 @@ TEST(Cp437Test, Utf8ToCp437StandsInForWhatItCannotShow) {
       {"empty", "", ""},
       {"euro sign", "5€", "5?"},
       {"emoji", "a😀b", "a?b"},
-      {"in the code page but not drawn", "ä░", "??"},
+      {"in the code page but not drawn", "ä░£", "\x84\xB0\x9C"},
       {"control character", "a\nb", "a?b"},
       {"stray continuation",
        "\x80"
@@ -164,10 +162,12 @@ TEST(Cp437Test, Utf8ToCp437StandsInForWhatItCannotShow) {
 
 TEST(Cp437Test, CapitalsTheCodePageLacksLoseTheirAccent) {
   EXPECT_EQ(Utf8ToCp437("ÁÀÂÃ ÍÌÎ ÓÒÔÕ ÚÙÛ ÈÊ"), "AAAA III OOOO UUU EE");
-  // The capitals it has keep their accent; a no-break space is a blank; lower case letters
-  // and capitals with no near letter stay stand-ins.
-  EXPECT_EQ(Utf8ToCp437("ÉÑÜÇ"), "\x90\xA5\x9A\x80");
-  EXPECT_EQ(Utf8ToCp437("JOSÉ\u00A0ÁNGEL"), "JOS\x90 ANGEL");
+  // The capitals it has keep their accent, drawn or not, and so does the no-break space of
+  // its last code; lower case letters and capitals with no near letter stay stand-ins.
+  EXPECT_EQ(Utf8ToCp437("ÉÑÜÇÖÄÅ"), "\x90\xA5\x9A\x80\x99\x8E\x8F");
+  EXPECT_EQ(Utf8ToCp437("JOSÉ\u00A0ÁNGEL"),
+            "JOS\x90\xFF"
+            "ANGEL");
   EXPECT_EQ(Utf8ToCp437("ãõŒ", '*'), "***");
 }
 
@@ -178,9 +178,8 @@ TEST(Cp437Test, Utf8ToCp437SurvivesRandomBytes) {
     for (char& c : junk) c = static_cast<char>(random());
     const std::string out = Utf8ToCp437(junk, '#');
     EXPECT_LE(out.size(), junk.size());
-    for (const char c : out) {
-      EXPECT_TRUE(c == '#' || HasGlyph(static_cast<std::uint8_t>(c))) << static_cast<int>(c);
-    }
+    // What came out is code page 437 through and through: written back, it reads the same.
+    EXPECT_EQ(Utf8ToCp437(Cp437ToUtf8(out), '#'), out);
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/Cp437.h"
 #include "platform/Keyboard.h"
 
 namespace estirpe::platform {
@@ -45,6 +48,34 @@ TEST(Keyboard, TheBiosTypesCharactersAndCodesAndLeavesTheTableAlone) {
   for (const std::string& stroke : expected) EXPECT_EQ(keyboard.ReadBuffer(), stroke);
   EXPECT_TRUE(keyboard.BufferEmpty());
   EXPECT_EQ(bank[0xFF00 + 30], 0);
+}
+
+TEST(Keyboard, EveryCharacterOfTheCodePageTypesItselfAndOnlyWhatItLacksChanges) {
+  Memory bank;
+  Keyboard keyboard(bank);
+  const auto typed = [&](const std::string& utf8) {
+    keyboard.Deliver(host::TextEvent{utf8});
+    std::string strokes;
+    for (std::string stroke; !(stroke = keyboard.ReadBuffer()).empty();) strokes += stroke;
+    return strokes;
+  };
+  for (int code = 0x20; code < 0x100; ++code) {
+    if (code == 0x7F) continue;
+    const std::string cp437(1, static_cast<char>(code));
+    EXPECT_EQ(typed(Cp437ToUtf8(cp437)), cp437) << code;
+  }
+  struct Case {
+    const char* utf8;
+    const char* strokes;
+  };
+  const Case cases[] = {
+      {"ÖÄÅäöß£¥", "\x99\x8E\x8F\x84\x94\xE1\x9C\x9D"},
+      {"ÁÈÕ", "AEO"},  // capitals whose accent the code page lacks
+      {"ãŒ€", "???"},  // none near in the code page
+      // The symbols shown for control codes would be Enter, Esc or Backspace in the buffer.
+      {"♪←◘⌂☺", "?????"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(typed(c.utf8), c.strokes) << c.utf8;
 }
 
 TEST(Keyboard, AFullBufferDropsKeysAndAStrayVectorTakesNone) {

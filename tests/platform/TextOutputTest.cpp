@@ -151,12 +151,13 @@ TEST_F(LineInputTest, BackspaceAndLeftRemoveOneEscRemovesAll) {
 }
 
 TEST_F(LineInputTest, AccentedCapitalsWithoutACodeBecomePlainCapitals) {
-  // One text event a character, as the window sends them.
+  // One text event a character, as the window sends them. The no-break space is in the code
+  // page, so it is itself.
   for (const char* typed : {"Á", "N", "A", "\u00A0", "Ú", "R", "S", "U"}) {
     host.At(0, host::TextEvent{typed});
   }
   host.Key(0, 28, true);
-  EXPECT_EQ(machine.LineInput(""), "ANA URSU");
+  EXPECT_EQ(machine.LineInput(""), "ANA\xFFURSU");
 }
 
 TEST_F(LineInputTest, TakesAtMost255Characters) {

@@ -9,6 +9,7 @@
 #include "game/EndOfGame.h"
 #include "graphics/BankMap.h"
 #include "input/Teclado.h"
+#include "platform/Cp437.h"
 #include "shell/Routines.h"
 #include "support/DataFixture.h"
 #include "support/MachineRun.h"
@@ -176,6 +177,24 @@ TEST_F(EndOfGameTest, TheNameIsCutToEightFromTheFirstNonBlankToAComma) {
   EndRun echo(data.Directory(), "wait 5\ntype MuñozÇé€\nwait 2\n", 5);
   echo.Play();
   EXPECT_EQ(TextAt(echo.Video(), 16, 26, 9), "Mu\xA4oz\x80\x82? ");
+}
+
+TEST_F(EndOfGameTest, EveryCharacterOfTheCodePageIsTypedIntoTheNameAsItself) {
+  // Eight at a time, all but the blank and the comma, which the name entry treats apart, and
+  // the control code 0x7F.
+  std::string all;
+  for (int code = 0x21; code < 0x100; ++code) {
+    if (code != ',' && code != 0x7F) all += static_cast<char>(code);
+  }
+  for (std::size_t from = 0; from < all.size(); from += 8) {
+    const std::string name = all.substr(from, 8);
+    const std::string script = "wait 5\ntype " + platform::Cp437ToUtf8(name) +
+                               "\ndown ENTER\nup ENTER\nwait 3\ntype x\nwait 3\n";
+    EndRun run(data.Directory(), script, 5);
+    run.Play();
+    ASSERT_EQ(run.next, Screen::kMenu);
+    EXPECT_EQ(run.run.program->records.recordName.at(1), name) << from;
+  }
 }
 
 TEST_F(EndOfGameTest, EditingAndControlKeysTypeNothingIntoTheName) {

@@ -53,20 +53,25 @@ TEST(RecordFile, ATableComesBackAsItWasWritten) {
   EXPECT_EQ(windows.recordScore.at(6), 4);
 }
 
-TEST(RecordFile, EveryCharacterTheScreenShowsSurvivesTheFile) {
+TEST(RecordFile, EveryCharacterTheNameEntryTakesSurvivesTheFile) {
   RecordTable records;
   for (int code = 0x20; code < 256; ++code) {
-    if (!platform::HasGlyph(static_cast<std::uint8_t>(code))) continue;
+    if (code == 0x7F) continue;  // the only control code above the blank
     records.recordName.at(1) = std::string(1, static_cast<char>(code));
     EXPECT_EQ(Parse(FormatRecordFile(records)).recordName.at(1), records.recordName.at(1)) << code;
   }
+  // Those the font does not draw too, as they are typed: Ö, ß, £, ¥, a box, a no-break space.
+  records.recordName.at(1) = "\x99\xE1\x9C\x9D\xDB\xFF";
+  const std::string text = FormatRecordFile(records);
+  EXPECT_NE(text.find("\n0 Öß£¥█\u00A0\n"), std::string::npos) << text;
+  EXPECT_EQ(Parse(text).recordName.at(1), records.recordName.at(1));
 }
 
 TEST(RecordFile, ADamagedFileIsRefusedNamingTheLine) {
   const std::string six = "6 A\n5 B\n4 C\n3 D\n2 E\n1 F\n";
   struct Case {
     std::string text;
-    const char* error;
+    std::string error;
   };
   const Case cases[] = {
       {"", "r.txt:1: not a record file"},
@@ -82,11 +87,22 @@ TEST(RecordFile, ADamagedFileIsRefusedNamingTheLine) {
       {std::string(kHeader) + "6x A\n", "r.txt:2: bad score '6x'"},
       {std::string(kHeader) + "6 A\n7 B\n", "r.txt:3: a score higher than the one above it"},
       {std::string(kHeader) + "6 ABCDEFGHI\n", "r.txt:2: the name is longer than 8 characters"},
-      {std::string(kHeader) + "6 A\tB\n", "r.txt:2: the name has a character the screen"},
-      {std::string(kHeader) + "6 5€\n", "r.txt:2: the name has a character the screen"},
-      {std::string(kHeader) + "6 \xC3\n", "r.txt:2: the name has a character the screen"},
+      {std::string(kHeader) + "6 A\tB\n", "r.txt:2: the name has a character that cannot be"},
+      {std::string(kHeader) + "6 5€\n", "r.txt:2: the name has a character that cannot be"},
+      {std::string(kHeader) + "6 \xC3\n", "r.txt:2: the name has a character that cannot be"},
       {std::string(kHeader) + std::string("6 A\0B\n", 6),
-       "r.txt:2: the name has a character the screen"},
+       "r.txt:2: the name has a character that cannot be"},
+      // The screen's symbols for control codes: the name entry takes them as keys, not letters.
+      {std::string(kHeader) + "6 ☺\n", "r.txt:2: the name has a character that cannot be"},
+      {std::string(kHeader) + "6 A⌂\n", "r.txt:2: the name has a character that cannot be"},
+      // A line is refused as soon as it is longer than any a record file has, and a message
+      // quotes little of it, with what cannot be printed escaped.
+      {std::string(kHeader) + std::string(65, '7') + "\n",
+       "r.txt:2: the line is longer than 64 bytes"},
+      {std::string(kHeader) + std::string(64, '7') + "\r\n", "r.txt:2: bad score '7777"},
+      {std::string(kHeader) + std::string(1 << 20, 'x'), "r.txt:2: the line is longer than 64"},
+      {std::string(kHeader) + "6 A\n\x1B[2J\x07" + std::string(50, '9') + " B\n",
+       "r.txt:3: bad score '\\x1B[2J\\x07" + std::string(35, '9') + "...'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

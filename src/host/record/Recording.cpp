@@ -21,7 +21,9 @@ constexpr std::size_t kMaxText = 1024;
 constexpr std::size_t kMaxLine = 8192;
 constexpr std::size_t kMaxDataFiles = 16;
 constexpr std::size_t kMaxRecords = 6;
-constexpr std::uint64_t kMaxScore = 32767;
+// A record's score is the table's 16-bit signed number.
+constexpr std::int64_t kMinScore = -32768;
+constexpr std::int64_t kMaxScore = 32767;
 // Far beyond any run (about 1900 years of ticks), and safe from overflow when multiplied out.
 constexpr std::uint64_t kMaxTick = std::uint64_t{1} << 40;
 
@@ -109,6 +111,16 @@ class Words {
     std::uint64_t value = 0;
     const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (error != std::errc() || end != word.data() + word.size() || value > max) {
+      Fail(std::string("not a valid ") + what + ": " + Printable(word));
+    }
+    return value;
+  }
+
+  std::int64_t SignedNumber(const char* what, std::int64_t min, std::int64_t max) {
+    const std::string_view word = Next(what);
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    if (error != std::errc() || end != word.data() + word.size() || value < min || value > max) {
       Fail(std::string("not a valid ") + what + ": " + Printable(word));
     }
     return value;
@@ -296,7 +308,7 @@ Recording ReadRecording(std::istream& input, const std::string& name) {
     } else if (field == "record" && haveSeed && recording.records.empty() &&
                recording.header.records.size() < kMaxRecords) {
       StartingRecord record;
-      record.score = static_cast<int>(words.Number("score", kMaxScore));
+      record.score = static_cast<int>(words.SignedNumber("score", kMinScore, kMaxScore));
       record.name = words.Text();
       recording.header.records.push_back(std::move(record));
     } else {

@@ -1,0 +1,52 @@
+#pragma once
+// A small file that several programs read and replace, one after another: the record table
+// kept between runs. Replacing is by rename (WriteFile), so a lock on the file alone would lock
+// the old file while a new one takes its name: a locker checks, once it holds the lock, that
+// the name still names the file it locked, and starts again when it does not. Nothing is left
+// beside the file for the lock. A missing file is made whole under another name and linked to
+// the asked one, which fails when another program made it first. POSIX here: a Windows port
+// takes this file's place.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace estirpe::host::files {
+
+class LockedFile {
+ public:
+  enum class Lock { kNone, kExclusive };
+
+  // The file `path` names now, open for reading, without waiting on a pipe or a device; nullopt
+  // when the path names nothing. With kExclusive a regular file is locked against every other
+  // program that locks it so, and it is the file the path names once the lock is held. The lock
+  // lasts as long as the object. Throws std::system_error when it cannot be opened or locked.
+  static std::optional<LockedFile> Open(const std::filesystem::path& path, Lock lock);
+
+  ~LockedFile();
+  LockedFile(LockedFile&& other) noexcept;
+  LockedFile& operator=(LockedFile&&) = delete;
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+
+  bool IsRegular() const { return regular_; }
+  bool IsDirectory() const { return directory_; }
+  // The file from its start, at most `limit` bytes of it. Throws std::system_error.
+  std::string Read(std::size_t limit) const;
+
+ private:
+  LockedFile(int fd, bool regular, bool directory)
+      : fd_(fd), regular_(regular), directory_(directory) {}
+
+  int fd_ = -1;
+  bool regular_ = false;
+  bool directory_ = false;
+};
+
+// Makes a file holding `bytes` at `path` only if nothing is there: false when something is (or
+// was made meanwhile). The file appears whole or not at all. Throws OutputError.
+bool CreateWholeFile(const std::filesystem::path& path, std::string_view bytes);
+
+}  // namespace estirpe::host::files
