@@ -88,7 +88,7 @@ void RecordStore::Save(const shell::RecordEntry& entry) const {
     }
     // There is no file: it is made whole, unless another run makes it first; then this entry
     // goes into that one.
-    if (!entered || host::files::CreateWholeFile(file_, text)) return;
+    if (!entered || host::files::WriteNewFile(file_, text)) return;
   }
 }
 

@@ -200,5 +200,17 @@ TEST_F(OutputFileTest, ALinkToNowhereMakesItsTargetAndAnythingButAFileIsNeverRep
                                                "made.txt", "pipe-target"}));
 }
 
+TEST_F(OutputFileTest, ANewFileTakesOnlyAFreeName) {
+  EXPECT_TRUE(WriteNewFile(dir / "new.txt", "first"));
+  EXPECT_FALSE(WriteNewFile(dir / "new.txt", "second"));
+  EXPECT_EQ(Read(dir / "new.txt"), "first");
+  OutputFile late(dir / "late.txt");
+  late.Write("mine");
+  std::ofstream(dir / "late.txt") << "theirs";  // another program was quicker
+  EXPECT_FALSE(late.FinishIfFree());
+  EXPECT_EQ(Read(dir / "late.txt"), "theirs");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"late.txt", "new.txt"}));
+}
+
 }  // namespace
 }  // namespace estirpe::host::files

@@ -9,8 +9,6 @@
 #include <cerrno>
 #include <utility>
 
-#include "host/files/OutputFile.h"
-
 namespace estirpe::host::files {
 
 namespace {
@@ -22,18 +20,6 @@ namespace {
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
-
-// Removes a file when it goes out of scope.
-class RemovedAtEnd {
- public:
-  explicit RemovedAtEnd(std::filesystem::path path) : path_(std::move(path)) {}
-  ~RemovedAtEnd() { ::unlink(path_.c_str()); }
-  RemovedAtEnd(const RemovedAtEnd&) = delete;
-  RemovedAtEnd& operator=(const RemovedAtEnd&) = delete;
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace
 
@@ -87,29 +73,6 @@ std::string LockedFile::Read(std::size_t limit) const {
     text.append(block, static_cast<std::size_t>(got));
   }
   return text;
-}
-
-bool CreateWholeFile(const std::filesystem::path& path, std::string_view bytes) {
-  struct stat there {};
-  if (::lstat(path.c_str(), &there) == 0) {
-    // A link to nowhere: writing replaces the link, as it would any other file.
-    if (!S_ISLNK(there.st_mode)) return false;
-    WriteFile(path, bytes);
-    return true;
-  }
-  std::filesystem::path whole = path;
-  whole.replace_filename("." + path.filename().string() + "." + std::to_string(::getpid()) +
-                         ".new");
-  WriteFile(whole, bytes);
-  const RemovedAtEnd removed(whole);
-  if (::link(whole.c_str(), path.c_str()) == 0) return true;
-  if (errno == EEXIST) return false;
-  // A file system without hard links (FAT) takes the rename, which would replace a file made
-  // in the moment since the check above.
-  if (errno == EPERM || errno == EOPNOTSUPP || errno == ENOTSUP) {
-    if (::rename(whole.c_str(), path.c_str()) == 0) return true;
-  }
-  throw OutputError(path, errno);
 }
 
 }  // namespace estirpe::host::files

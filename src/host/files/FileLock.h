@@ -3,9 +3,8 @@
 // kept between runs. Replacing is by rename (WriteFile), so a lock on the file alone would lock
 // the old file while a new one takes its name: a locker checks, once it holds the lock, that
 // the name still names the file it locked, and starts again when it does not. Nothing is left
-// beside the file for the lock. A missing file is made whole under another name and linked to
-// the asked one, which fails when another program made it first. POSIX here: a Windows port
-// takes this file's place.
+// beside the file for the lock. A missing file is made with WriteNewFile, which fails when
+// another program made it first. POSIX here: a Windows port takes this file's place.
 
 #include <filesystem>
 #include <optional>
@@ -44,9 +43,5 @@ class LockedFile {
   bool regular_ = false;
   bool directory_ = false;
 };
-
-// Makes a file holding `bytes` at `path` only if nothing is there: false when something is (or
-// was made meanwhile). The file appears whole or not at all. Throws OutputError.
-bool CreateWholeFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace estirpe::host::files

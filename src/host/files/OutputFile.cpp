@@ -100,16 +100,33 @@ void OutputFile::Flush() {
 }
 
 void OutputFile::Finish() {
+  Finish(true);
+}
+
+bool OutputFile::FinishIfFree() {
+  return Finish(false);
+}
+
+bool OutputFile::Finish(bool replace) {
   if (!file_.file.Open()) throw std::logic_error("OutputFile finished twice");
   Flush();
   if (!inPlace_) {
     // On disk before it takes the asked name, so that even a crash leaves the old file or the
     // whole new one.
     if (const int error = system::Sync(file_.file); error != 0) Fail(error);
-    if (const int error = system::PutInPlace(file_, target_); error != 0) Fail(error);
+    if (const int error = system::PutInPlace(file_, target_, replace); error != 0) {
+      if (!replace && error == EEXIST) {
+        system::Discard(file_);
+        return false;
+      }
+      Fail(error);
+    }
     system::SyncFolder(FolderOf(target_));
+  } else if (!replace) {
+    Fail(EEXIST);  // a device or a stream is always there
   }
   if (const int error = file_.file.Close(); error != 0) Fail(error);
+  return true;
 }
 
 void OutputFile::Check(const std::filesystem::path& path) {
@@ -136,6 +153,12 @@ void WriteFile(const std::filesystem::path& path, std::string_view bytes, Output
   OutputFile file(path, OutputFile::Placement::kWhenDone, start);
   file.Write(bytes);
   file.Finish();
+}
+
+bool WriteNewFile(const std::filesystem::path& path, std::string_view bytes) {
+  OutputFile file(path);
+  file.Write(bytes);
+  return file.FinishIfFree();
 }
 
 }  // namespace estirpe::host::files

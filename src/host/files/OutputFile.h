@@ -53,12 +53,16 @@ class OutputFile {
   void Write(std::string_view bytes);
   // Writes what is buffered, makes it durable, closes the file and puts it in place.
   void Finish();
+  // As Finish, but only onto a free name: false, and the file dropped, when something stands
+  // at the name by then (another program made it meanwhile).
+  bool FinishIfFree();
 
   // Throws OutputError unless `path` could be written now (its folder exists and takes a new
   // file, or it is a device, pipe or stream open for writing); writes and leaves nothing.
   static void Check(const std::filesystem::path& path);
 
  private:
+  bool Finish(bool replace);
   void Flush();
   [[noreturn]] void Fail(int error);
   void CopyOldContents();
@@ -73,5 +77,7 @@ class OutputFile {
 // Writes `bytes` as the whole file at `path` (kAfterOldContents: after what it holds).
 void WriteFile(const std::filesystem::path& path, std::string_view bytes,
                OutputFile::Start start = OutputFile::Start::kEmpty);
+// Makes the file at `path` holding `bytes`, whole, unless something is there: false when it is.
+bool WriteNewFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace estirpe::host::files

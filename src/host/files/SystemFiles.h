@@ -76,9 +76,10 @@ struct Temporary {
   std::filesystem::path name;  // empty while it has none
 };
 Temporary MakeTemporary(const std::filesystem::path& folder, int& error);
-// Gives a finished temporary the name `target`, replacing the regular file there, if any.
-// Refuses (EEXIST) to replace anything else, such as a link or a device that appeared since.
-int PutInPlace(Temporary& temporary, const std::filesystem::path& target);
+// Gives a finished temporary the name `target`, replacing the regular file there, if any and
+// if `replace`. Refuses (EEXIST) to replace anything else, such as a link or a device that
+// appeared since.
+int PutInPlace(Temporary& temporary, const std::filesystem::path& target, bool replace = true);
 // Removes a temporary that is not to be kept.
 void Discard(Temporary& temporary) noexcept;
 

@@ -206,15 +206,15 @@ Temporary MakeTemporary(const fs::path& folder, int& error) {
   return {};
 }
 
-int PutInPlace(Temporary& temporary, const fs::path& target) {
+int PutInPlace(Temporary& temporary, const fs::path& target, bool replace) {
   struct stat info {};
   const bool taken = ::lstat(target.c_str(), &info) == 0;
-  if (taken && !S_ISREG(info.st_mode)) return EEXIST;
+  if (taken && (!replace || !S_ISREG(info.st_mode))) return EEXIST;
   if (temporary.name.empty()) {
     // An anonymous file takes a free name directly: nothing else can be lost that way.
     if (!taken) {
       const int error = Link(temporary.file.Get(), target);
-      if (error != EEXIST) return error;
+      if (error != EEXIST || !replace) return error;
     }
     std::mt19937_64 random = Random();
     for (int attempt = 0; temporary.name.empty(); ++attempt) {
@@ -225,7 +225,13 @@ int PutInPlace(Temporary& temporary, const fs::path& target) {
     }
     if (::lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return EEXIST;
   }
-  if (::rename(temporary.name.c_str(), target.c_str()) != 0) return errno;
+  if (!replace) {
+    // A link, unlike a rename, fails when another program took the name meanwhile.
+    if (::link(temporary.name.c_str(), target.c_str()) != 0) return errno;
+    ::unlink(temporary.name.c_str());
+  } else if (::rename(temporary.name.c_str(), target.c_str()) != 0) {
+    return errno;
+  }
   temporary.name.clear();
   return 0;
 }
