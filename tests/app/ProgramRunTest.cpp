@@ -621,17 +621,23 @@ TEST_F(ProgramRunTest, RecordingsThatCannotBeReplayedHereAreRefusedBeforeAnythin
       << keys.err;
 }
 
-TEST_F(ProgramRunTest, ARecordingCutShortReplaysToItsEndAndSaysSo) {
+TEST_F(ProgramRunTest, ARecordingCutShortReplaysToItsEndAndSaysWhatItChecked) {
   ASSERT_EQ(RunScript(PlayedScript(In("d")), "--record " + In("game.rec")).status, 0);
   std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
   lines.resize(lines.size() * 2 / 3);
-  const std::int64_t lastAt = lines.back().at;
+  // The records after the last checksum are replayed too, but only the checksum was checked.
+  const auto lastSum = std::find_if(lines.rbegin(), lines.rend(), [](const RecordLine& line) {
+    return line.text.find(" sum ") != std::string::npos;
+  });
+  ASSERT_NE(lastSum, lines.rend());
+  ASSERT_NE(lastSum, lines.rbegin()) << "the cut should leave records after the last checksum";
   // Killed while writing a line: the part written is left out.
   std::ofstream(work / "cut.rec") << Joined(lines) << "9999+0 dow";
   const Result result =
       Run("--headless --replay " + In("cut.rec") + " --data " + data.Directory().string());
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(LastLine(result.out), "replay matches up to tick " + std::to_string(lastAt / 65536) +
+  EXPECT_EQ(LastLine(result.out), "replay matches up to tick " +
+                                      std::to_string(lastSum->at / 65536) +
                                       ", where the recording was cut");
 }
 
