@@ -1,8 +1,7 @@
 #include "app/Recordings.h"
 
 #include <array>
-#include <cerrno>
-#include <fstream>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
@@ -55,13 +54,17 @@ shell::RecordTable StartingTable(const host::record::Header& header) {
 
 host::record::Recording ReadReplay(const std::filesystem::path& file,
                                    const platform::DataFiles& files) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    throw host::record::RecordingError("cannot read the recording " +
-                                       host::files::Printable(file.string()) + ": " +
-                                       std::generic_category().message(errno));
+  const std::string label = "the recording " + host::files::Printable(file.string());
+  std::optional<host::inputs::Rereadable> source;
+  try {
+    source.emplace(host::inputs::Rereadable::Open(file.string(), label));
+  } catch (const std::system_error& error) {
+    throw host::record::RecordingError("cannot read " + label + ": " + error.code().message());
+  } catch (const host::inputs::ReadError& error) {
+    throw host::record::RecordingError(error.what());
   }
-  host::record::Recording recording = host::record::ReadRecording(in, file.string());
+  host::record::Recording recording =
+      host::record::ReadRecording(std::move(*source), file.string());
   const host::record::Header now = RecordingHeader(files, recording.header.seed);
   std::string differ;
   for (const host::record::DataFileSum& used : now.dataFiles) {
@@ -80,6 +83,15 @@ host::record::Recording ReadReplay(const std::filesystem::path& file,
                                        " differ");
   }
   return recording;
+}
+
+std::optional<std::string> VersionNote(const std::filesystem::path& file,
+                                       const host::record::Header& header) {
+  if (header.programVersion == ESTIRPE_VERSION) return std::nullopt;
+  std::string version = header.programVersion.substr(0, 40);
+  return host::files::Printable(file.string()) + " was recorded by version " +
+         host::files::Printable(version) + " of the program, this is " + ESTIRPE_VERSION +
+         "; the checksums decide";
 }
 
 }  // namespace estirpe::app

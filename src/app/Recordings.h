@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "host/record/Recording.h"
@@ -26,5 +27,10 @@ shell::RecordTable StartingTable(const host::record::Header& header);
 // made with other data files.
 host::record::Recording ReadReplay(const std::filesystem::path& file,
                                    const platform::DataFiles& files);
+
+// What to say of a recording made by another version of the program, which is still replayed:
+// whether it does the same is for its checksums to tell.
+std::optional<std::string> VersionNote(const std::filesystem::path& file,
+                                       const host::record::Header& header);
 
 }  // namespace estirpe::app

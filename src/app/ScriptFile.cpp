@@ -1,26 +1,24 @@
 #include "app/ScriptFile.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <fstream>
+#include <optional>
 #include <system_error>
 
 #include "host/files/Printable.h"
+#include "host/inputs/Rereadable.h"
 
 namespace estirpe::app {
 
 host::headless::Script ReadScriptFile(const std::string& path) {
-  const auto fail = [&](int error) {
-    throw InputError("cannot read script " + host::files::Printable(path) + ": " +
-                     std::generic_category().message(error));
-  };
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) fail(errno);
-  if (S_ISDIR(info.st_mode)) fail(EISDIR);
-  std::ifstream file(path, std::ios::binary);
-  if (!file) fail(errno);
-  return host::headless::ParseScript(file, path);
+  const std::string label = "script " + host::files::Printable(path);
+  std::optional<host::inputs::Rereadable> source;
+  try {
+    source.emplace(host::inputs::Rereadable::Open(path, label));
+  } catch (const std::system_error& error) {
+    throw InputError("cannot read " + label + ": " + error.code().message());
+  } catch (const host::inputs::ReadError& error) {
+    throw InputError(error.what());
+  }
+  return host::headless::ParseScript(std::move(*source), path);
 }
 
 }  // namespace estirpe::app

@@ -15,7 +15,8 @@ class InputError : public std::runtime_error {
 };
 
 // Throws InputError when the file cannot be read, host::headless::ScriptError when a line is
-// wrong. A pipe will do (a script made on the fly); a directory will not.
+// wrong. A pipe will do (a script made on the fly: it is copied into an anonymous temporary
+// file as it is first read); a directory will not.
 host::headless::Script ReadScriptFile(const std::string& path);
 
 }  // namespace estirpe::app

@@ -11,6 +11,8 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/ProgramInspector.h"
 #include "host/headless/HeadlessHost.h"
@@ -49,10 +51,11 @@ std::optional<std::uint64_t> SeedFromPage() {
 
 // {"files": {NAME: CONTENT, ...}, "last": LINE}: what the script's text and state commands
 // wrote, and the line a native run prints last.
-std::string ScriptResult(const host::headless::Script& script, const std::string& last) {
+std::string ScriptResult(const std::vector<host::headless::ScriptAction>& outputs,
+                         const std::string& last) {
   using Kind = host::headless::ScriptAction::Kind;
   std::map<std::string, std::string> files;
-  for (const auto& action : script.Commands()) {
+  for (const auto& action : outputs) {
     if (action.kind != Kind::kScreenText && action.kind != Kind::kState) continue;
     std::ifstream file(action.argument, std::ios::binary);
     if (file) files[action.argument].assign(std::istreambuf_iterator<char>(file), {});
@@ -69,13 +72,14 @@ std::string ScriptResult(const host::headless::Script& script, const std::string
 int RunScript(const std::string& text) {
   std::filesystem::create_directories(kScriptDirectory);
   std::filesystem::current_path(kScriptDirectory);
-  host::headless::Script script;
+  std::vector<host::headless::ScriptAction> outputs;
   std::string last;
   int status = 0;
   try {
     std::istringstream input(text);
-    script = host::headless::ParseScript(input, "script");
-    host::headless::HeadlessHost headless(script);
+    host::headless::Script script = host::headless::ParseScript(input, "script");
+    outputs = script.Commands();
+    host::headless::HeadlessHost headless(std::move(script));
     host::web::ScriptHost host(headless);
     platform::Machine machine(host, {kDataDirectory, SeedFromPage().value_or(kScriptSeed)});
     shell::Program program(machine);
@@ -95,7 +99,7 @@ int RunScript(const std::string& text) {
     last = std::string("estirpe: ") + error.what();
     status = 2;
   }
-  page::PublishResult(ScriptResult(script, last));
+  page::PublishResult(ScriptResult(outputs, last));
   return status;
 }
 

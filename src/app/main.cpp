@@ -40,16 +40,11 @@ constexpr std::uint64_t kHeadlessSeed = 1;
 
 host::headless::Script ReadScript(const Options& options) {
   host::headless::Script script = ReadScriptFile(options.scriptFile);
-  if (!options.replayFile.empty()) {
-    // A replay's input is the recording's; a script only looks at it.
-    for (const auto& action : script.Commands()) {
-      using Kind = host::headless::ScriptAction::Kind;
-      if (action.kind == Kind::kKey || action.kind == Kind::kText || action.kind == Kind::kType) {
-        throw host::headless::ScriptError(host::files::Printable(options.scriptFile) + ":" +
-                                          std::to_string(action.line) +
-                                          ": a replay's script cannot press keys or type");
-      }
-    }
+  // A replay's input is the recording's; a script only looks at it.
+  if (!options.replayFile.empty() && script.FirstInputLine() != 0) {
+    throw host::headless::ScriptError(host::files::Printable(options.scriptFile) + ":" +
+                                      std::to_string(script.FirstInputLine()) +
+                                      ": a replay's script cannot press keys or type");
   }
   return script;
 }
@@ -130,7 +125,12 @@ ExitStatus Main(const Options& options) {
                                       : std::filesystem::path(options.dataDirectory));
   Hosts hosts;
   // A recording that cannot be replayed here is refused before anything runs.
-  if (!options.replayFile.empty()) hosts.replayed = ReadReplay(options.replayFile, files);
+  if (!options.replayFile.empty()) {
+    hosts.replayed = ReadReplay(options.replayFile, files);
+    if (const auto note = VersionNote(options.replayFile, hosts.replayed->header)) {
+      std::cerr << "estirpe: note: " << *note << '\n';
+    }
+  }
   const std::uint64_t seed =
       hosts.replayed ? hosts.replayed->header.seed
                      : options.seed.value_or(options.headless ? kHeadlessSeed : ClockSeed());

@@ -225,7 +225,7 @@ TEST_F(ProgramRunTest, BadScriptsAreRefusedNamingTheLine) {
   EXPECT_FALSE(fs::exists("a"));
 }
 
-TEST_F(ProgramRunTest, AScriptThatCannotBeReadIsStatusThreeAndAPipeWillDo) {
+TEST_F(ProgramRunTest, InputsThatCannotBeReadAreStatusThreeAndAPipeWillDo) {
   const std::string data_ = " --data " + data.Directory().string();
   const Result missing = Run("--headless --script " + In("none.txt") + data_);
   EXPECT_EQ(missing.status, 3);
@@ -240,10 +240,37 @@ TEST_F(ProgramRunTest, AScriptThatCannotBeReadIsStatusThreeAndAPipeWillDo) {
   const Result folder = Run("--headless --script " + work.string() + data_);
   EXPECT_EQ(folder.status, 3);
   EXPECT_NE(folder.err.find(": Is a directory"), std::string::npos) << folder.err;
-  const Result piped =
-      Run("--headless --script /dev/stdin" + data_, "printf 'WAIT 7 # ticks\\r' | ");
+  const Result replayFolder = Run("--headless --replay " + work.string() + data_);
+  EXPECT_EQ(replayFolder.status, 3);
+  EXPECT_EQ(replayFolder.err,
+            "estirpe: cannot read the recording " + work.string() + ": Is a directory\n");
+  // Read twice, the second time from the copy kept of the pipe: the shot is checked first.
+  const Result piped = Run("--headless --script /dev/stdin" + data_,
+                           "printf 'WAIT 7 # ticks\\rshot piped.png\\n' | ");
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(LastLine(piped.out), "script done at tick 7");
+  EXPECT_TRUE(fs::exists(work / "piped.png"));
+  const Result pipedOut = Run("--headless --script /dev/stdin" + data_,
+                              "printf 'wait 7\\nshot " + In("no/such.png") + "\\n' | ");
+  EXPECT_EQ(pipedOut.status, 4) << pipedOut.err;
+  EXPECT_EQ(pipedOut.out, "");
+}
+
+TEST_F(ProgramRunTest, InputsWithoutEndAreRefusedAtOnceNamingTheLine) {
+  // With little memory to take: reading either to its end would fail, not pass.
+  const std::string limit = "ulimit -v 400000 && ";
+  const std::string data_ = " --data " + data.Directory().string();
+  const Result script = Run("--headless --script /dev/zero" + data_, limit);
+  EXPECT_EQ(script.status, 3);
+  EXPECT_EQ(script.err, "estirpe: /dev/zero:1: the line is longer than 65536 bytes\n");
+  const Result recording = Run("--headless --replay /dev/zero" + data_, limit);
+  EXPECT_EQ(recording.status, 3);
+  EXPECT_EQ(recording.err, "estirpe: /dev/zero line 1: the line is longer than 8192 bytes\n");
+  const Result endless =
+      Run("--headless --script /dev/stdin" + data_, limit + "yes 'wait 1 # ' | tr -d '\\n' | ");
+  EXPECT_EQ(endless.status, 3);
+  EXPECT_EQ(endless.err, "estirpe: /dev/stdin:1: the line is longer than 65536 bytes\n");
+  EXPECT_EQ(endless.out, "");
 }
 
 TEST_F(ProgramRunTest, ADigitInAScriptIsTheDigitKey) {
@@ -765,6 +792,21 @@ TEST_F(ProgramRunTest, RecordingsThatCannotBeReplayedHereAreRefusedBeforeAnythin
   damaged[12].text.replace(damaged[12].text.find(' '), 1, " jump ");
   std::vector<RecordLine> otherVersion = lines;
   otherVersion[0].text = "estirpe-recording 2";
+  const std::vector<RecordLine> header(lines.begin(), lines.begin() + 7);
+  // Checking nothing, or nothing for a long while, is damage too.
+  std::vector<RecordLine> unchecked;
+  std::vector<RecordLine> gap;
+  int sums = 0;
+  for (const RecordLine& line : lines) {
+    const bool check = line.text.find(" sum ") != std::string::npos ||
+                       line.text.find(" end ") != std::string::npos;
+    if (!check) unchecked.push_back(line);
+    if (!check || ++sums < 3 || sums > 8) gap.push_back(line);
+  }
+  std::vector<RecordLine> stop = header;
+  stop.push_back({"1099511627776+0 stop"});
+  std::vector<RecordLine> blank = lines;
+  blank.insert(blank.begin() + 12, {""});
   DataFixture otherData(name + "other");
   otherData.WriteFile("T1.CMP", DataFixture::Pack(DataFixture::Screen(0x33)));
   struct Case {
@@ -779,6 +821,15 @@ TEST_F(ProgramRunTest, RecordingsThatCannotBeReplayedHereAreRefusedBeforeAnythin
        "version 2 of the recording format; this program reads version 1"},
       {"damaged", Joined(damaged), &data.Directory(), "bad.rec line 13: "},
       {"not one", "hello\n", &data.Directory(), "is not a recording"},
+      {"no checksum", Joined(unchecked), &data.Directory(),
+       "ticks before this record (since the start); a recording has one every 18 ticks"},
+      {"a gap", Joined(gap), &data.Directory(), "ticks before this record (since line "},
+      {"a stop far off", Joined(stop), &data.Directory(),
+       "bad.rec line 8: no checksum in the 1099511627776 ticks before this record"},
+      {"cut after the header", Joined(header), &data.Directory(),
+       "bad.rec ends at line 7 without a checksum: a replay would check nothing"},
+      {"a blank line", Joined(blank), &data.Directory(),
+       "bad.rec line 13: a blank line before the end of the recording"},
   };
   for (const Case& c : cases) {
     const Result result = replay(c.text, *c.data);
@@ -798,18 +849,81 @@ TEST_F(ProgramRunTest, RecordingsThatCannotBeReplayedHereAreRefusedBeforeAnythin
       << keys.err;
 }
 
-TEST_F(ProgramRunTest, ARecordingCutShortReplaysToItsEndAndSaysSo) {
+TEST_F(ProgramRunTest, ARecordingCutShortReplaysToItsEndAndSaysWhatItChecked) {
   ASSERT_EQ(RunScript(PlayedScript(In("d")), "--record " + In("game.rec")).status, 0);
   std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
   lines.resize(lines.size() * 2 / 3);
-  const std::int64_t lastAt = lines.back().at;
+  // The records after the last checksum are replayed too, but only the checksum was checked.
+  const auto lastSum = std::find_if(lines.rbegin(), lines.rend(), [](const RecordLine& line) {
+    return line.text.find(" sum ") != std::string::npos;
+  });
+  ASSERT_NE(lastSum, lines.rend());
+  ASSERT_NE(lastSum, lines.rbegin()) << "the cut should leave records after the last checksum";
   // Killed while writing a line: the part written is left out.
   std::ofstream(work / "cut.rec") << Joined(lines) << "9999+0 dow";
   const Result result =
       Run("--headless --replay " + In("cut.rec") + " --data " + data.Directory().string());
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(LastLine(result.out), "replay matches up to tick " + std::to_string(lastAt / 65536) +
+  EXPECT_EQ(LastLine(result.out), "replay matches up to tick " +
+                                      std::to_string(lastSum->at / 65536) +
                                       ", where the recording was cut");
+}
+
+TEST_F(ProgramRunTest, AnEditedRecordingOrOneOfAnotherVersionStillReplays) {
+  ASSERT_EQ(RunScript(PlayedScript(In("d")), "--record " + In("game.rec")).status, 0);
+  std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
+  const auto replay = [&](const std::string& text) {
+    std::ofstream(work / "edited.rec") << text;
+    return Run("--headless --replay " + In("edited.rec") + " --data " + data.Directory().string());
+  };
+  // As an editor may leave it: a byte-order mark and blank lines at the end.
+  const Result edited = replay("\xEF\xBB\xBF" + Joined(lines) + "\n\r\n\n");
+  EXPECT_EQ(edited.status, 0) << edited.err;
+  EXPECT_EQ(LastLine(edited.out).rfind("replay matches at tick ", 0), 0u) << edited.out;
+  lines[1].text = "program 0.0.9";
+  const Result older = replay(Joined(lines));
+  EXPECT_EQ(older.status, 0) << older.err;
+  EXPECT_EQ(older.err.rfind("estirpe: note: " + In("edited.rec") +
+                                " was recorded by version 0.0.9 of the program, this is ",
+                            0),
+            0u)
+      << older.err;
+  EXPECT_NE(older.err.find("; the checksums decide\n"), std::string::npos) << older.err;
+  EXPECT_EQ(LastLine(older.out), LastLine(edited.out));
+}
+
+TEST_F(ProgramRunTest, ARecordingThatDidNotQuitDiffersFromARunThatQuits) {
+  ASSERT_EQ(RunScript("wait 30\ndown ESC\nwait 100\n", "--record " + In("quit.rec")).status, 0);
+  std::vector<RecordLine> lines = RecordLines(Slurp(work / "quit.rec"));
+  const std::string last = lines.back().text;
+  ASSERT_NE(last.find(" end quit "), std::string::npos) << last;
+  const std::string at = last.substr(0, last.find(' '));
+  const std::string sum = last.substr(last.rfind(' '));
+  const auto endingWith = [&](const std::string& ending) {
+    lines.back().text = at + " end " + ending + sum;
+    std::ofstream(work / "other.rec") << Joined(lines);
+    return In("other.rec");
+  };
+  const std::pair<const char*, const char*> endings[] = {{"closed", "the window closed"},
+                                                         {"interrupted", "the run interrupted"},
+                                                         {"stopped", "the script run out"}};
+  for (const auto& [ending, said] : endings) {
+    const Result headless =
+        Run("--headless --replay " + endingWith(ending) + " --data " + data.Directory().string());
+    EXPECT_EQ(headless.status, 5) << ending << ": " << headless.err;
+    EXPECT_NE(headless.err.find(std::string("the recording ends with ") + said + " at " + at +
+                                ", this run quit at " + at),
+              std::string::npos)
+        << headless.err;
+  }
+  // In the window, at real speed: the run quits about two seconds in.
+  const Result window =
+      Run("--replay " + endingWith("closed") + " --data " + data.Directory().string(),
+          "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ");
+  EXPECT_EQ(window.status, 5) << window.err;
+  EXPECT_NE(window.err.find("the recording ends with the window closed at " + at),
+            std::string::npos)
+      << window.err;
 }
 
 TEST_F(ProgramRunTest, ARunFromAKeptRecordTableReplaysFromThatTable) {

@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <sstream>
+#include <streambuf>
 
 #include "host/headless/Script.h"
 
@@ -99,13 +100,16 @@ TEST(Script, TypePressesAndReleasesEachCharacterForATick) {
   EXPECT_EQ(typed, "Ñu ¿ # typed too");  // the text of type is the rest of its line
 }
 
-TEST(Script, ALongTypeLineTakesAFewBytesACharacter) {
-  const std::string text(1 << 20, 'a');
-  std::istringstream input("type " + text + "\nwait 1\n");
+TEST(Script, ALongScriptIsReadAgainAsItGoesNotHeld) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "type " + std::string(1000, 'a') + "\nshot a.png\n";
+  std::istringstream input(text + "down 1\n");
   const std::size_t before = mallinfo2().uordblks;
   const Script script = ParseScript(input, "big");
   const std::size_t after = mallinfo2().uordblks;
-  EXPECT_LT(after - before, 4 * text.size());  // 0 where a sanitizer keeps the heap
+  EXPECT_LT(after - before, text.size() / 4);  // 0 where a sanitizer keeps the heap
+  EXPECT_EQ(script.OutputFiles(), std::vector<std::string>{"a.png"});
+  EXPECT_EQ(script.FirstInputLine(), 1);
   ScriptCursor cursor(script);
   std::size_t count = 0;
   int lastLine = 0;
@@ -113,9 +117,59 @@ TEST(Script, ALongTypeLineTakesAFewBytesACharacter) {
     ++count;
     lastLine = action->line;
   }
-  EXPECT_EQ(count, 5 * text.size() + 1);
-  EXPECT_EQ(lastLine, 2);
+  EXPECT_EQ(count, 2000 * (5 * 1000 + 1) + 2);
+  EXPECT_EQ(lastLine, 4001);
   EXPECT_TRUE(cursor.AtEnd());
+  EXPECT_EQ(ScriptCursor(script).Next()->kind, ScriptAction::Kind::kKey);  // from the start again
+}
+
+// Gives what it starts with, then `fill` without end; counts what was taken.
+class Endless : public std::streambuf {
+ public:
+  Endless(char fill, std::string start) : start_(std::move(start)), fill_(fill) {}
+  std::size_t Taken() const { return taken_; }
+
+ protected:
+  int_type underflow() override {
+    chunk_ = taken_ < start_.size() ? start_.substr(taken_) : std::string(4096, fill_);
+    taken_ += chunk_.size();
+    setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+    return traits_type::to_int_type(chunk_[0]);
+  }
+
+ private:
+  std::string start_;
+  char fill_;
+  std::string chunk_;
+  std::size_t taken_ = 0;
+};
+
+TEST(Script, ALineIsRefusedOnceItPassesTheLimit) {
+  const std::string longest(kMaxScriptLine - 5, 'a');
+  EXPECT_EQ(Parse("wait 1\ntype " + longest + "\n").size(), 1 + 5 * longest.size());
+  EXPECT_EQ(ErrorOf("wait 1\ntype " + longest + "a\n"),
+            "run.txt:2: the line is longer than 65536 bytes");
+  for (const char fill : {'\0', 'a'}) {
+    Endless endless(fill, "wait 1\n\xEF\xBB\xBF");
+    std::istream input(&endless);
+    EXPECT_THROW(
+        try { ParseScript(input, "zero"); } catch (const ScriptError& error) {
+          EXPECT_STREQ(error.what(), "zero:2: the line is longer than 65536 bytes");
+          throw;
+        },
+        ScriptError);
+    EXPECT_LT(endless.Taken(), 4u * kMaxScriptLine);
+  }
+}
+
+TEST(Script, ErrorsQuoteAShortExcerpt) {
+  EXPECT_EQ(ErrorOf(std::string(100, 'x') + "\n"),
+            "run.txt:1: unknown command '" + std::string(40, 'x') + "'...");
+  // Not cut inside a character.
+  EXPECT_EQ(ErrorOf("down " + std::string(39, 'x') + "\xC3\x91" + "yyyy\n"),
+            "run.txt:1: unknown key '" + std::string(39, 'x') + "'...");
+  EXPECT_EQ(ErrorOf("up " + std::string(5000, '7') + "\n"),
+            "run.txt:1: unknown key '" + std::string(40, '7') + "'...");
 }
 
 TEST(Script, ErrorsNameTheFileAndLine) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <streambuf>
+#include <vector>
 
 #include "host/record/Recording.h"
 
@@ -39,6 +41,7 @@ TEST(Recording, WhatIsWrittenReadsBackTheSame) {
       << out.str();
 
   const Recording read = Read(out.str());
+  const std::vector<Record> records = read.Records();
   EXPECT_EQ(read.header.seed, 7u);
   ASSERT_EQ(read.header.dataFiles.size(), 2u);
   EXPECT_EQ(read.header.dataFiles[1].sum, 0x0123456789abcdefu);
@@ -47,21 +50,79 @@ TEST(Recording, WhatIsWrittenReadsBackTheSame) {
   EXPECT_EQ(read.header.records[0].name,
             "\xC3\x91"
             "AND\xC3\x9A");
-  ASSERT_EQ(read.records.size(), 6u);
-  EXPECT_EQ(read.records[0].sum, 0xfedcba9876543210u);
-  EXPECT_EQ(std::get<TextEvent>(read.records[2].event).utf8, "\xC3\x91\"\\\x1B\x7F");
-  EXPECT_EQ(read.records[3].kind, Record::Kind::kStop);
-  EXPECT_FALSE(std::get<KeyEvent>(read.records[4].event).down);
-  EXPECT_EQ(read.records[5].at, 9 * kCyclesPerTick + 1);
-  EXPECT_EQ(read.records[5].ending, Ending::kClosed);
-  EXPECT_EQ(read.records[5].line, 13);
+  ASSERT_EQ(records.size(), 6u);
+  EXPECT_EQ(records[0].sum, 0xfedcba9876543210u);
+  EXPECT_EQ(std::get<TextEvent>(records[2].event).utf8, "\xC3\x91\"\\\x1B\x7F");
+  EXPECT_EQ(records[3].kind, Record::Kind::kStop);
+  EXPECT_FALSE(std::get<KeyEvent>(records[4].event).down);
+  EXPECT_EQ(records[5].at, 9 * kCyclesPerTick + 1);
+  EXPECT_EQ(records[5].ending, Ending::kClosed);
+  EXPECT_EQ(records[5].line, 13);
   EXPECT_TRUE(read.Complete());
+  EXPECT_EQ(read.end->line, 13);
+  EXPECT_EQ(read.Records().size(), 6u);  // read again from the start
 }
 
+constexpr const char* kSum = " sum 0123456789abcdef\n";
+
 TEST(Recording, ACutRecordingReadsUpToItsLastWholeLine) {
-  const Recording cut = Read(std::string(kHeader) + "1+0 down 2\n2+0 up");
-  ASSERT_EQ(cut.records.size(), 1u);
+  const Recording cut = Read(std::string(kHeader) + "0+0" + kSum + "1+0 down 2\n2+0 up");
+  EXPECT_EQ(cut.Records().size(), 2u);
   EXPECT_FALSE(cut.Complete());
+}
+
+TEST(Recording, HandEditedFormsAreRead) {
+  // A byte-order mark, CR LF line ends, blank lines at the end.
+  const Recording edited =
+      Read("\xEF\xBB\xBF" + std::string(kHeader) + "0+0 sum 0123456789abcdef\r\n" +
+           "1+0 end closed 0000000000000000\r\n\n\r\n\n");
+  EXPECT_EQ(edited.header.seed, 18446744073709551615u);
+  EXPECT_EQ(edited.Records().size(), 2u);
+  ASSERT_TRUE(edited.Complete());
+  EXPECT_EQ(edited.end->ending, Ending::kClosed);
+  EXPECT_EQ(Read(std::string(kHeader) + "0+0" + kSum + "1+0 end interrupted 0000000000000000\n")
+                .end->ending,
+            Ending::kInterrupted);
+}
+
+// Gives `size` bytes of `fill`, then no more; counts what was taken.
+class Endless : public std::streambuf {
+ public:
+  Endless(char fill, std::string start = "") : start_(std::move(start)), fill_(fill) {}
+  std::size_t Taken() const { return taken_; }
+
+ protected:
+  int_type underflow() override {
+    if (taken_ < start_.size()) {
+      chunk_.assign(start_, taken_);
+    } else {
+      chunk_.assign(4096, fill_);
+    }
+    taken_ += chunk_.size();
+    setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
+    return traits_type::to_int_type(chunk_[0]);
+  }
+
+ private:
+  std::string start_;
+  char fill_;
+  std::string chunk_;
+  std::size_t taken_ = 0;
+};
+
+TEST(Recording, ALineWithoutEndIsRefusedOnceItPassesTheLimit) {
+  for (const std::string& start : {std::string(), std::string(kHeader)}) {
+    Endless zeros('\0', start);
+    std::istream in(&zeros);
+    try {
+      ReadRecording(in, "zero");
+      ADD_FAILURE() << "read";
+    } catch (const RecordingError& error) {
+      EXPECT_EQ(std::string(error.what()), std::string("zero line ") + (start.empty() ? "1" : "5") +
+                                               ": the line is longer than 8192 bytes");
+    }
+    EXPECT_LT(zeros.Taken(), 256u * 1024);
+  }
 }
 
 TEST(Recording, DamageIsRefusedNamingTheLine) {
@@ -88,7 +149,19 @@ TEST(Recording, DamageIsRefusedNamingTheLine) {
       {h + "1+0 text \"a\\q\"\n", "line 5: a bad escape"},
       {h + "1+0 text \"a\n", "line 5: the text has no closing quote"},
       {h + "1+0 jump\xFF\n", "line 5: not a record: jump\\xff"},
-      {h + std::string(9000, '1') + "\n", "line 5: the line is too long"},
+      {h + std::string(9000, '1') + "\n", "line 5: the line is longer than 8192 bytes"},
+      {h + std::string(8193, '1') + "\r\n", "line 5: the line is longer than 8192 bytes"},
+      {h, "r.rec ends at line 4 without a checksum: a replay would check nothing"},
+      {h + "1+0 down 2\n\n", "r.rec ends at line 6 without a checksum"},
+      {h + "0+0" + kSum + "\n1+0 down 2\n", "line 6: a blank line before the end"},
+      {h + "91+0" + kSum,
+       "line 5: no checksum in the 91 ticks before this record (since the start)"},
+      {h + "1099511627776+0 stop\n", "line 5: no checksum in the 1099511627776 ticks"},
+      {h + "0+0" + kSum + "50+0 down 2\n90+1" + kSum,
+       "line 7: no checksum in the 90 ticks before this record (since line 5); a recording has "
+       "one every 18 ticks"},
+      {h + "0+0" + kSum + "90+0" + kSum + "181+0 end quit 0000000000000000\n",
+       "line 7: no checksum in the 91 ticks before this record (since line 6)"},
       {"estirpe-recording 1\nprogram 1\r\r\n", "line 2: a control character at column 10"},
       {h + "1+0 text \"" + std::string(1025, 'a') + "\"\n", "line 5: the text is too long"},
   };

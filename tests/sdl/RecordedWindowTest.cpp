@@ -86,7 +86,7 @@ TEST(RecordedWindow, AGamePlayedInTheWindowReplaysExactlyHeadlessAndInTheWindow)
   ASSERT_TRUE(recording.Complete());
   int keys = 0;
   int checksums = 0;
-  for (const auto& record : recording.records) {
+  for (const auto& record : recording.Records()) {
     keys += record.kind == host::record::Record::Kind::kEvent;
     checksums += record.kind == host::record::Record::Kind::kChecksum;
     EXPECT_NE(record.kind, host::record::Record::Kind::kStop) << "line " << record.line;

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <limits>
+#include <set>
 #include <streambuf>
 #include <utility>
 
@@ -118,21 +120,34 @@ std::string Lower(std::string_view text) {
   return result;
 }
 
-// Reads one line ended by LF, CR LF or CR alone; false when the input has no more.
-bool ReadLine(std::istream& input, std::string& line) {
+// Scripts' lines are counted in an int: a script with more is refused before the count wraps.
+constexpr int kMaxLines = std::numeric_limits<int>::max() - 1;
+
+[[noreturn]] void Fail(const std::string& name, int line, const std::string& why) {
+  throw ScriptError(files::Printable(name) + ":" + std::to_string(line) + ": " + why);
+}
+
+// Reads line `number`, ended by LF, CR LF or CR alone; false when the input has no more. A
+// line longer than kMaxScriptLine is refused as soon as it passes the limit.
+bool ReadLine(std::streambuf& input, std::string& line, int number, const std::string& name) {
   line.clear();
-  std::streambuf* buffer = input.rdbuf();
-  if (buffer == nullptr) return false;
+  if (number > kMaxLines && input.sgetc() != std::char_traits<char>::eof()) {
+    Fail(name, number, "more lines than a script may have");
+  }
   for (;;) {
-    const int c = buffer->sbumpc();
-    if (c == std::char_traits<char>::eof()) return !line.empty();
+    const int c = input.sbumpc();
+    if (c == std::char_traits<char>::eof()) break;
     if (c == '\n') return true;
     if (c == '\r') {
-      if (buffer->sgetc() == '\n') buffer->sbumpc();
+      if (input.sgetc() == '\n') input.sbumpc();
       return true;
+    }
+    if (line.size() == kMaxScriptLine) {
+      Fail(name, number, "the line is longer than " + std::to_string(kMaxScriptLine) + " bytes");
     }
     line += static_cast<char>(c);
   }
+  return !line.empty();
 }
 
 bool IsBlank(char c) {
@@ -157,10 +172,20 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
+// A short excerpt of what a line holds, quoted and escaped for a message.
 std::string Quoted(std::string_view text) {
+  constexpr std::size_t kExcerpt = 40;
+  std::size_t shown = text.size();
+  if (shown > kExcerpt) {
+    shown = kExcerpt;
+    // Not in the middle of a UTF-8 character.
+    while (shown > 0 && (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) --shown;
+  }
   std::string quoted = "'";
-  quoted += files::Printable(text);
-  return quoted += '\'';
+  quoted += files::Printable(text.substr(0, shown));
+  quoted += '\'';
+  if (shown < text.size()) quoted += "...";
+  return quoted;
 }
 
 bool AllDigits(std::string_view text) {
@@ -193,18 +218,21 @@ std::optional<std::uint8_t> KeyByName(std::string_view name) {
   return std::nullopt;
 }
 
+Script::Script() = default;
+Script::Script(std::string name, inputs::Rereadable source, std::vector<ScriptAction> outputs,
+               int firstInputLine)
+    : name_(std::move(name)),
+      source_(std::make_unique<inputs::Rereadable>(std::move(source))),
+      outputs_(std::move(outputs)),
+      firstInputLine_(firstInputLine) {}
+Script::Script(Script&&) noexcept = default;
+Script& Script::operator=(Script&&) noexcept = default;
+Script::~Script() = default;
+
 std::vector<std::string> Script::OutputFiles() const {
   std::vector<std::string> files;
-  for (const ScriptAction& action : commands_) {
-    if (action.kind != ScriptAction::Kind::kShot &&
-        action.kind != ScriptAction::Kind::kScreenText &&
-        action.kind != ScriptAction::Kind::kState) {
-      continue;
-    }
-    if (std::find(files.begin(), files.end(), action.argument) == files.end()) {
-      files.push_back(action.argument);
-    }
-  }
+  files.reserve(outputs_.size());
+  for (const ScriptAction& action : outputs_) files.push_back(action.argument);
   return files;
 }
 
@@ -215,118 +243,188 @@ std::vector<ScriptAction> Script::Actions() const {
   return actions;
 }
 
-std::optional<ScriptAction> ScriptCursor::Next() {
-  const auto& commands = script_->Commands();
-  while (command_ < commands.size()) {
-    const ScriptAction& command = commands[command_];
-    if (command.kind != ScriptAction::Kind::kType) {
-      ++command_;
-      return command;
-    }
-    const std::string& text = command.argument;
-    if (offset_ >= text.size()) {
-      ++command_;
-      offset_ = 0;
-      phase_ = 0;
-      continue;
-    }
-    const std::size_t length = CharacterLength(text, offset_);
-    const std::string_view character = std::string_view(text).substr(offset_, length);
-    const auto scanCode = ScanOfCharacter(character);
-    ScriptAction action;
-    switch (phase_++) {
-      case 0:
-        if (!scanCode) continue;
-        action = Key(*scanCode, true);
-        break;
-      case 1:
-        action = WithArgument(ScriptAction::Kind::kText, std::string(character));
-        break;
-      case 2:
-        action = Wait(kCyclesPerTick);
-        break;
-      case 3:
-        if (!scanCode) continue;
-        action = Key(*scanCode, false);
-        break;
-      default:
-        action = Wait(kCyclesPerTick);
-        offset_ += length;
-        phase_ = 0;
-        if (offset_ >= text.size()) {
-          ++command_;
-          offset_ = 0;
-        }
-        break;
-    }
-    action.line = command.line;
-    return action;
+namespace {
+
+// The actions of one line, into `actions`: none for a blank line or a comment.
+void ParseLine(std::string_view text, int line, const std::string& name,
+               std::vector<ScriptAction>& actions) {
+  actions.clear();
+  const auto fail = [&](const std::string& why) { Fail(name, line, why); };
+  std::string_view rest = text;
+  if (line == 1 && rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
+  if (const std::size_t nul = rest.find('\0'); nul != std::string_view::npos) {
+    fail("a NUL byte at column " + std::to_string(nul + 1));
   }
-  return std::nullopt;
+  const std::size_t start = rest.find_first_not_of(" \t");
+  if (start == std::string_view::npos || rest[start] == '#') return;
+  rest.remove_prefix(start);
+  const std::size_t split = std::min(rest.find_first_of(" \t"), rest.size());
+  const std::string_view word = rest.substr(0, split);
+  const std::string command = Lower(word);
+  // The text of `type` starts after the one blank that ends the command.
+  const std::string_view argument = rest.substr(std::min(split + 1, rest.size()));
+  const std::string_view value = Trimmed(WithoutComment(argument));
+  const auto push = [&](ScriptAction action) {
+    action.line = line;
+    actions.push_back(std::move(action));
+  };
+  if (command == "wait") {
+    long long ticks = -1;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), ticks);
+    if (error != std::errc{} || end != value.data() + value.size() || ticks < 0 ||
+        ticks > 100'000'000) {
+      fail("wait needs a number of ticks from 0 to 100000000, not " + Quoted(value));
+    }
+    push(Wait(ticks * kCyclesPerTick));
+  } else if (command == "down" || command == "up") {
+    const auto scanCode = KeyByName(value);
+    if (!scanCode) {
+      std::string why = "unknown key " + Quoted(value);
+      if (AllDigits(value) && value.size() <= 3) {
+        why += " (a scan code is written #" + std::string(value) + ")";
+      }
+      fail(why);
+    }
+    const bool down = command == "down";
+    push(Key(*scanCode, down));
+    if (down) {
+      if (std::string typed = TextOfScan(*scanCode); !typed.empty()) {
+        push(WithArgument(ScriptAction::Kind::kText, std::move(typed)));
+      }
+    }
+  } else if (command == "type") {
+    if (!argument.empty()) push(WithArgument(ScriptAction::Kind::kType, std::string(argument)));
+  } else if (command == "shot" || command == "text" || command == "state") {
+    if (value.empty()) fail(command + " needs a file name");
+    const ScriptAction::Kind kind = command == "shot"   ? ScriptAction::Kind::kShot
+                                    : command == "text" ? ScriptAction::Kind::kScreenText
+                                                        : ScriptAction::Kind::kState;
+    push(WithArgument(kind, std::string(value)));
+  } else {
+    fail("unknown command " + Quoted(word));
+  }
+}
+
+bool WritesAFile(ScriptAction::Kind kind) {
+  return kind == ScriptAction::Kind::kShot || kind == ScriptAction::Kind::kScreenText ||
+         kind == ScriptAction::Kind::kState;
+}
+
+std::string Label(const std::string& name) {
+  return "script " + files::Printable(name);
+}
+
+}  // namespace
+
+ScriptCursor::ScriptCursor(const Script& script) : script_(&script) {
+  if (script.source_) {
+    try {
+      input_ = &script.source_->Again();
+    } catch (const inputs::ReadError& error) {
+      throw ScriptError(error.what());
+    }
+  }
+  ahead_ = Fetch();
+}
+
+std::optional<ScriptAction> ScriptCursor::Next() {
+  std::optional<ScriptAction> action = std::move(ahead_);
+  ahead_.reset();
+  if (action) ahead_ = Fetch();
+  return action;
+}
+
+std::optional<ScriptAction> ScriptCursor::Fetch() {
+  try {
+    for (;;) {
+      if (typing_) {
+        const std::string& text = typing_->argument;
+        if (offset_ >= text.size()) {
+          typing_.reset();
+          continue;
+        }
+        const std::size_t length = CharacterLength(text, offset_);
+        const std::string_view character = std::string_view(text).substr(offset_, length);
+        const auto scanCode = ScanOfCharacter(character);
+        ScriptAction action;
+        switch (phase_++) {
+          case 0:
+            if (!scanCode) continue;
+            action = Key(*scanCode, true);
+            break;
+          case 1:
+            action = WithArgument(ScriptAction::Kind::kText, std::string(character));
+            break;
+          case 2:
+            action = Wait(kCyclesPerTick);
+            break;
+          case 3:
+            if (!scanCode) continue;
+            action = Key(*scanCode, false);
+            break;
+          default:
+            action = Wait(kCyclesPerTick);
+            offset_ += length;
+            phase_ = 0;
+            break;
+        }
+        action.line = typing_->line;
+        return action;
+      }
+      if (taken_ < lineActions_.size()) {
+        ScriptAction& action = lineActions_[taken_++];
+        if (action.kind != ScriptAction::Kind::kType) return std::move(action);
+        typing_ = std::move(action);
+        offset_ = 0;
+        phase_ = 0;
+        continue;
+      }
+      if (input_ == nullptr || !ReadLine(*input_, text_, line_ + 1, script_->Name())) {
+        return std::nullopt;
+      }
+      ++line_;
+      ParseLine(text_, line_, script_->Name(), lineActions_);
+      taken_ = 0;
+    }
+  } catch (const inputs::ReadError& error) {
+    throw ScriptError(error.what());
+  }
+}
+
+Script ParseScript(inputs::Rereadable source, const std::string& name) {
+  std::vector<ScriptAction> outputs;
+  std::set<std::string> written;
+  int firstInputLine = 0;
+  try {
+    std::streambuf& input = source.First();
+    std::string text;
+    std::vector<ScriptAction> actions;
+    for (int line = 1; ReadLine(input, text, line, name); ++line) {
+      ParseLine(text, line, name, actions);
+      for (ScriptAction& action : actions) {
+        if (WritesAFile(action.kind) && written.insert(action.argument).second) {
+          outputs.push_back(std::move(action));
+        } else if (firstInputLine == 0 && (action.kind == ScriptAction::Kind::kKey ||
+                                           action.kind == ScriptAction::Kind::kType)) {
+          firstInputLine = line;
+        }
+      }
+    }
+    source.EndFirst();
+  } catch (const inputs::ReadError& error) {
+    throw ScriptError(error.what());
+  }
+  return {name, std::move(source), std::move(outputs), firstInputLine};
 }
 
 Script ParseScript(std::istream& input, const std::string& name) {
-  std::vector<ScriptAction> actions;
-  std::string text;
-  int line = 0;
-  while (ReadLine(input, text)) {
-    ++line;
-    const auto fail = [&](const std::string& why) {
-      throw ScriptError(files::Printable(name) + ":" + std::to_string(line) + ": " + why);
-    };
-    std::string_view rest = text;
-    if (line == 1 && rest.starts_with("\xEF\xBB\xBF")) rest.remove_prefix(3);
-    if (const std::size_t nul = rest.find('\0'); nul != std::string_view::npos) {
-      fail("a NUL byte at column " + std::to_string(nul + 1));
-    }
-    const std::size_t start = rest.find_first_not_of(" \t");
-    if (start == std::string_view::npos || rest[start] == '#') continue;
-    rest.remove_prefix(start);
-    const std::size_t split = std::min(rest.find_first_of(" \t"), rest.size());
-    const std::string_view word = rest.substr(0, split);
-    const std::string command = Lower(word);
-    // The text of `type` starts after the one blank that ends the command.
-    const std::string_view argument = rest.substr(std::min(split + 1, rest.size()));
-    const std::string_view value = Trimmed(WithoutComment(argument));
-    const auto push = [&](ScriptAction action) {
-      action.line = line;
-      actions.push_back(std::move(action));
-    };
-    if (command == "wait") {
-      long long ticks = -1;
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), ticks);
-      if (error != std::errc{} || end != value.data() + value.size() || ticks < 0 ||
-          ticks > 100'000'000) {
-        fail("wait needs a number of ticks from 0 to 100000000, not " + Quoted(value));
-      }
-      push(Wait(ticks * kCyclesPerTick));
-    } else if (command == "down" || command == "up") {
-      const auto scanCode = KeyByName(value);
-      if (!scanCode) {
-        std::string why = "unknown key " + Quoted(value);
-        if (AllDigits(value)) why += " (a scan code is written #" + std::string(value) + ")";
-        fail(why);
-      }
-      const bool down = command == "down";
-      push(Key(*scanCode, down));
-      if (down) {
-        if (std::string typed = TextOfScan(*scanCode); !typed.empty()) {
-          push(WithArgument(ScriptAction::Kind::kText, std::move(typed)));
-        }
-      }
-    } else if (command == "type") {
-      if (!argument.empty()) push(WithArgument(ScriptAction::Kind::kType, std::string(argument)));
-    } else if (command == "shot" || command == "text" || command == "state") {
-      if (value.empty()) fail(command + " needs a file name");
-      const ScriptAction::Kind kind = command == "shot"   ? ScriptAction::Kind::kShot
-                                      : command == "text" ? ScriptAction::Kind::kScreenText
-                                                          : ScriptAction::Kind::kState;
-      push(WithArgument(kind, std::string(value)));
-    } else {
-      fail("unknown command " + Quoted(word));
-    }
+  std::optional<inputs::Rereadable> source;
+  try {
+    source.emplace(input, Label(name));
+  } catch (const inputs::ReadError& error) {
+    throw ScriptError(error.what());
   }
-  return {name, std::move(actions)};
+  return ParseScript(std::move(*source), name);
 }
 
 }  // namespace estirpe::host::headless

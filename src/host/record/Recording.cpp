@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "host/files/OutputFile.h"
@@ -18,7 +20,6 @@ constexpr std::string_view kMagic = "estirpe-recording";
 // Typed text comes a character or a few at a time; even escaped byte by byte, the longest text
 // a record holds stays well inside the longest line. A longer line is damage, not a record.
 constexpr std::size_t kMaxText = 1024;
-constexpr std::size_t kMaxLine = 8192;
 constexpr std::size_t kMaxDataFiles = 16;
 constexpr std::size_t kMaxRecords = 6;
 // A record's score is the table's 16-bit signed number.
@@ -26,6 +27,9 @@ constexpr std::int64_t kMinScore = -32768;
 constexpr std::int64_t kMaxScore = 32767;
 // Far beyond any run (about 1900 years of ticks), and safe from overflow when multiplied out.
 constexpr std::uint64_t kMaxTick = std::uint64_t{1} << 40;
+// Lines are counted in an int: a recording with more is refused before the count wraps.
+constexpr int kMaxLines = std::numeric_limits<int>::max() - 1;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string Hex(std::uint64_t value) {
   std::array<char, 17> text{};
@@ -50,28 +54,6 @@ std::string Quote(std::string_view text, bool ascii = false) {
     }
   }
   return quoted + '"';
-}
-
-// Reads one line of at most kMaxLine characters. Returns nullopt at the end of the input, and
-// also for a last line without its line end, which a writer that was killed may leave.
-std::optional<std::string> ReadLine(std::istream& input, const std::string& where) {
-  std::string line;
-  for (;;) {
-    const int c = input.get();
-    if (c == std::char_traits<char>::eof()) return std::nullopt;
-    if (c == '\n') break;
-    if (line.size() == kMaxLine) throw RecordingError(where + ": the line is too long");
-    line += static_cast<char>(c);
-  }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  // The writer escapes every control character; one in the line is damage.
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(line[i]);
-    if (byte < 0x20 || byte == 0x7F) {
-      throw RecordingError(where + ": a control character at column " + std::to_string(i + 1));
-    }
-  }
-  return line;
 }
 
 // The words of a line, split at single blanks; a quoted text is one word, still quoted.
@@ -253,25 +235,95 @@ const char* EndingName(Ending ending) {
   return "?";
 }
 
-Recording ReadRecording(std::istream& input, const std::string& name) {
-  Recording recording;
-  int number = 0;
-  const auto where = [&] { return name + " line " + std::to_string(number); };
-  const auto next = [&]() -> std::optional<std::string> {
-    ++number;
-    return ReadLine(input, where());
-  };
+// Reads a recording's lines in order and checks each: the header, then one record at a time.
+class RecordScanner {
+ public:
+  RecordScanner(std::streambuf& input, std::string name) : input_(input), name_(std::move(name)) {}
 
-  const std::optional<std::string> first = next();
+  Header ReadHeader();
+  // The next record; nullopt after the last.
+  std::optional<Record> Next();
+  int LastLine() const { return number_; }
+  bool Checked() const { return checked_; }
+
+ private:
+  std::string Where() const { return name_ + " line " + std::to_string(number_); }
+  // The next line without its end; nullopt at the end of the input, and also for a last line
+  // without its line end, which a writer that was killed may leave.
+  std::optional<std::string> RawLine();
+  // The same, passing over blank lines at the end; one before a line that is not is damage.
+  std::optional<std::string> Line();
+
+  std::streambuf& input_;
+  std::string name_;
+  int number_ = 0;
+  std::optional<std::string> ahead_;  // the first record's line, read with the header
+  bool ended_ = false;
+  Cycles lastAt_ = 0;
+  bool checked_ = false;
+  Cycles checkedAt_ = 0;  // the moment of the last checksum, or the run's start
+  int checkedLine_ = 0;
+};
+
+std::optional<std::string> RecordScanner::RawLine() {
+  // number_ stays the last line read: one left without its end is not one.
+  if (number_ >= kMaxLines) {
+    if (input_.sgetc() == std::char_traits<char>::eof()) return std::nullopt;
+    throw RecordingError(name_ + ": more lines than a recording may have");
+  }
+  ++number_;
+  const auto tooLong = [&] {
+    return RecordingError(Where() + ": the line is longer than " +
+                          std::to_string(kMaxRecordingLine) + " bytes");
+  };
+  std::string line;
+  for (;;) {
+    const int c = input_.sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      --number_;
+      return std::nullopt;
+    }
+    if (c == '\n') break;
+    // One byte past the limit may be the CR of a CR LF.
+    if (line.size() > kMaxRecordingLine) throw tooLong();
+    line += static_cast<char>(c);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > kMaxRecordingLine) throw tooLong();
+  if (number_ == 1 && line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
+  // The writer escapes every control character; one in the line is damage.
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte < 0x20 || byte == 0x7F) {
+      throw RecordingError(Where() + ": a control character at column " + std::to_string(i + 1));
+    }
+  }
+  return line;
+}
+
+std::optional<std::string> RecordScanner::Line() {
+  std::optional<std::string> line = RawLine();
+  if (!line || !line->empty()) return line;
+  const int blank = number_;
+  while ((line = RawLine()) && line->empty()) {
+  }
+  if (!line) return std::nullopt;
+  throw RecordingError(name_ + " line " + std::to_string(blank) +
+                       ": a blank line before the end of the recording");
+}
+
+Header RecordScanner::ReadHeader() {
+  Header header;
+  const std::optional<std::string> first = RawLine();
   {
     const std::string text = first.value_or("");
-    Words words(text, where());
+    Words words(text, Where());
     if (!first || text.rfind(kMagic, 0) != 0 || words.Next("format") != kMagic) {
-      throw RecordingError(name + " is not a recording of this program");
+      throw RecordingError(name_ + " is not a recording of this program");
     }
     const std::uint64_t version = words.Number("format version", 1'000'000);
     if (version != kFormatVersion) {
-      throw RecordingError(name + " is in version " + std::to_string(version) +
+      throw RecordingError(name_ + " is in version " + std::to_string(version) +
                            " of the recording format; this program reads version " +
                            std::to_string(kFormatVersion));
     }
@@ -281,46 +333,129 @@ Recording ReadRecording(std::istream& input, const std::string& name) {
   bool haveProgram = false;
   bool haveSeed = false;
   std::optional<std::string> line;
-  while ((line = next())) {
-    Words words(*line, where());
-    if (haveProgram && haveSeed && !recording.header.dataFiles.empty() && !line->empty() &&
+  while ((line = Line())) {
+    if (haveProgram && haveSeed && !header.dataFiles.empty() && !line->empty() &&
         line->front() >= '0' && line->front() <= '9') {
-      Record record = ReadRecord(words);
-      record.line = number;
-      if (recording.Complete()) words.Fail("a record after the end");
-      if (!recording.records.empty() && record.at < recording.records.back().at) {
-        words.Fail("a moment earlier than the one before");
-      }
-      recording.records.push_back(std::move(record));
-      continue;
+      ahead_ = std::move(line);
+      return header;
     }
+    Words words(*line, Where());
     const std::string_view field = words.Next("header field");
     if (field == "program" && !haveProgram) {
-      recording.header.programVersion = std::string(words.Next("version"));
+      header.programVersion = std::string(words.Next("version"));
       haveProgram = true;
-    } else if (field == "data" && !haveSeed && recording.header.dataFiles.size() < kMaxDataFiles) {
+    } else if (field == "data" && !haveSeed && header.dataFiles.size() < kMaxDataFiles) {
       DataFileSum file{std::string(words.Next("file name")), 0};
       file.sum = words.Sum();
-      recording.header.dataFiles.push_back(std::move(file));
-    } else if (field == "seed" && !haveSeed && haveProgram && !recording.header.dataFiles.empty()) {
-      recording.header.seed = words.Number("seed", UINT64_MAX);
+      header.dataFiles.push_back(std::move(file));
+    } else if (field == "seed" && !haveSeed && haveProgram && !header.dataFiles.empty()) {
+      header.seed = words.Number("seed", UINT64_MAX);
       haveSeed = true;
-    } else if (field == "record" && haveSeed && recording.records.empty() &&
-               recording.header.records.size() < kMaxRecords) {
+    } else if (field == "record" && haveSeed && header.records.size() < kMaxRecords) {
       StartingRecord record;
       record.score = static_cast<int>(words.SignedNumber("score", kMinScore, kMaxScore));
       record.name = words.Text();
-      recording.header.records.push_back(std::move(record));
+      header.records.push_back(std::move(record));
     } else {
       words.Fail("not expected here: " + Words::Printable(field));
     }
     words.End();
   }
-  if (input.bad()) throw RecordingError("cannot read " + name);
   if (!haveSeed) {
-    throw RecordingError(name + " ends in its header (line " + std::to_string(number) + ")");
+    throw RecordingError(name_ + " ends in its header (line " + std::to_string(number_) + ")");
   }
+  return header;
+}
+
+std::optional<Record> RecordScanner::Next() {
+  std::optional<std::string> line = std::exchange(ahead_, std::nullopt);
+  if (!line) line = Line();
+  if (!line) return std::nullopt;
+  Words words(*line, Where());
+  if (line->empty() || line->front() < '0' || line->front() > '9') {
+    words.Fail("not expected here: " + Words::Printable(words.Next("header field")));
+  }
+  Record record = ReadRecord(words);
+  record.line = number_;
+  if (ended_) words.Fail("a record after the end");
+  if (record.at < lastAt_) words.Fail("a moment earlier than the one before");
+  if (const Cycles gap = record.at - checkedAt_; gap > kMaxChecksumGap) {
+    words.Fail("no checksum in the " + std::to_string(gap / kCyclesPerTick) +
+               " ticks before this record (" +
+               (checkedLine_ == 0 ? std::string("since the start")
+                                  : "since line " + std::to_string(checkedLine_)) +
+               "); a recording has one every " + std::to_string(kChecksumPeriod / kCyclesPerTick) +
+               " ticks");
+  }
+  if (record.kind == Record::Kind::kChecksum || record.kind == Record::Kind::kEnd) {
+    checked_ = true;
+    checkedAt_ = record.at;
+    checkedLine_ = number_;
+  }
+  ended_ = record.kind == Record::Kind::kEnd;
+  lastAt_ = record.at;
+  return record;
+}
+
+Recording ReadRecording(inputs::Rereadable source, const std::string& name) {
+  Recording recording;
+  recording.name = name;
+  try {
+    RecordScanner scanner(source.First(), name);
+    recording.header = scanner.ReadHeader();
+    while (std::optional<Record> record = scanner.Next()) {
+      if (record->kind == Record::Kind::kEnd) recording.end = std::move(record);
+    }
+    if (!scanner.Checked()) {
+      throw RecordingError(name + " ends at line " + std::to_string(scanner.LastLine()) +
+                           " without a checksum: a replay would check nothing");
+    }
+    source.EndFirst();
+  } catch (const inputs::ReadError& error) {
+    throw RecordingError(error.what());
+  }
+  recording.source = std::make_unique<inputs::Rereadable>(std::move(source));
   return recording;
+}
+
+Recording ReadRecording(std::istream& input, const std::string& name) {
+  std::optional<inputs::Rereadable> source;
+  try {
+    source.emplace(input, "the recording " + name);
+  } catch (const inputs::ReadError& error) {
+    throw RecordingError(error.what());
+  }
+  return ReadRecording(std::move(*source), name);
+}
+
+std::vector<Record> Recording::Records() const {
+  std::vector<Record> records;
+  RecordReader reader(*this);
+  while (std::optional<Record> record = reader.Next()) records.push_back(std::move(*record));
+  return records;
+}
+
+RecordReader::RecordReader(const Recording& recording) {
+  if (!recording.source) return;
+  try {
+    scanner_ = std::make_unique<RecordScanner>(recording.source->Again(), recording.name);
+    scanner_->ReadHeader();
+  } catch (const inputs::ReadError& error) {
+    throw RecordingError(error.what());
+  }
+}
+
+RecordReader::RecordReader(RecordReader&&) noexcept = default;
+RecordReader& RecordReader::operator=(RecordReader&&) noexcept = default;
+RecordReader::~RecordReader() = default;
+
+std::optional<Record> RecordReader::Next() {
+  if (!scanner_) return std::nullopt;
+  try {
+    return scanner_->Next();
+  } catch (const inputs::ReadError& error) {
+    throw RecordingError(error.what());
+  }
 }
 
 void RecordingWriter::WriteHeader(const Header& header) {

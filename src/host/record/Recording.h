@@ -19,18 +19,31 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/Host.h"
+#include "host/inputs/Rereadable.h"
 
 namespace estirpe::host::record {
 
 inline constexpr int kFormatVersion = 1;
 // How often the state's checksum is written.
 inline constexpr Cycles kChecksumPeriod = 18 * kCyclesPerTick;
+// The longest a recording may go without a checksum: from the run's start to the first, from
+// one to the next, from the last to the end or to the last record. The recorder writes one at
+// its first look on or after every 18th tick, and the program never sleeps longer than about 12
+// ticks between two looks (a note of its tune waiting for room in the speaker's queue), so a
+// recording it made has no gap longer than 30 ticks. A longer one is damage: a replay would
+// check nothing there.
+inline constexpr Cycles kMaxChecksumGap = 5 * kChecksumPeriod;
+// The longest line, in bytes, not counting its end. A longer one is damage, refused as soon as
+// it passes the limit.
+inline constexpr std::size_t kMaxRecordingLine = 8192;
 
 struct DataFileSum {
   std::string name;
@@ -65,11 +78,22 @@ struct Record {
   int line = 0;                   // where it stands in the file
 };
 
+class RecordScanner;
+
+// A recording as checked, not as held: it is read once to check every line and learn its header
+// and how it ends, then read again, a record at a time, as the replay goes. So its memory does
+// not grow with its length.
 struct Recording {
   Header header;
-  std::vector<Record> records;  // in order of their moments
-  // Whether the recording has its end; one without was cut short by a crash or a kill.
-  bool Complete() const { return !records.empty() && records.back().kind == Record::Kind::kEnd; }
+  std::string name;
+  // How it ends, as the first reading found: none when it was cut short by a crash or a kill.
+  std::optional<Record> end;
+  // What the first reading read, for a RecordReader to read again.
+  std::unique_ptr<inputs::Rereadable> source;
+
+  bool Complete() const { return end.has_value(); }
+  // Every record, read again: for tests and short recordings.
+  std::vector<Record> Records() const;
 };
 
 class RecordingError : public std::runtime_error {
@@ -77,10 +101,32 @@ class RecordingError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads a recording. Throws RecordingError naming the file and line for anything damaged, and
-// for another version of the format. A last line without its line end (the writer was killed
-// while writing it) is left out, as the rest of a cut recording is.
+// Reads and checks a whole recording. Throws RecordingError naming the file and line for
+// anything damaged (a line longer than kMaxRecordingLine, a span without a checksum longer than
+// kMaxChecksumGap, no checksum at all), for another version of the format, and when the file
+// cannot be read. A last line without its line end (the writer was killed while writing it) is
+// left out, as the rest of a cut recording is; blank lines at the end and a UTF-8 byte-order
+// mark at the start are passed over.
+Recording ReadRecording(inputs::Rereadable source, const std::string& name);
+// The same for a stream read once (a test's text), copied as it is read.
 Recording ReadRecording(std::istream& input, const std::string& name);
+
+// Reads a checked recording's records again from its start, one at a time. One reader reads a
+// recording at a time: a new one starts over. Throws RecordingError if the file has changed
+// into something damaged since it was checked.
+class RecordReader {
+ public:
+  explicit RecordReader(const Recording& recording);
+  RecordReader(RecordReader&&) noexcept;
+  RecordReader& operator=(RecordReader&&) noexcept;
+  ~RecordReader();
+
+  // The next record; nullopt after the last.
+  std::optional<Record> Next();
+
+ private:
+  std::unique_ptr<RecordScanner> scanner_;  // null for a recording with nothing to read
+};
 
 std::string FormatMoment(Cycles at);
 const char* EndingName(Ending ending);

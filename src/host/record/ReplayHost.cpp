@@ -10,11 +10,28 @@ std::string Tick(Cycles at) {
   return std::to_string(at / kCyclesPerTick);
 }
 
+const char* EndingText(Ending ending) {
+  switch (ending) {
+    case Ending::kQuit:
+      return "the program quitting";
+    case Ending::kClosed:
+      return "the window closed";
+    case Ending::kScriptDone:
+      return "the script run out";
+    case Ending::kInterrupted:
+      return "the run interrupted";
+  }
+  return "?";
+}
+
 }  // namespace
 
-const Record* ReplayHost::Next() const {
-  return next_ < recording_.records.size() ? &recording_.records[next_] : nullptr;
-}
+ReplayHost::ReplayHost(Host& inner, const Recording& recording, StateChecksum checksum)
+    : ForwardingHost(inner),
+      recording_(recording),
+      checksum_(std::move(checksum)),
+      reader_(recording),
+      next_(reader_.Next()) {}
 
 Cycles ReplayHost::Wait(Cycles now, Cycles deadline) {
   const Record* next = Next();
@@ -47,10 +64,11 @@ std::vector<Event> ReplayHost::TakeEvents(Cycles now) {
         throw ReplayDiffers(
             now, "the state is not the recorded one (line " + std::to_string(next->line) + ")");
       }
+      lastChecked_ = now;
     } else if (next->kind == Record::Kind::kEvent) {
       events.push_back(next->event);
     }
-    ++next_;
+    Advance();
   }
   return events;
 }
@@ -59,18 +77,21 @@ std::string ReplayHost::Conclude(Cycles now, bool quit) const {
   const Record* next = Next();
   if (next == nullptr) {
     if (!recording_.Complete()) {
-      return "replay matches up to tick " + Tick(now) + ", where the recording was cut";
+      // The run may have gone on past the last checksum; only what was checked matched.
+      if (!lastChecked_) {
+        throw ReplayDiffers(now, "the recording was cut before a checksum this run could check");
+      }
+      return "replay matches up to tick " + Tick(*lastChecked_) + ", where the recording was cut";
     }
   } else if (next->kind != Record::Kind::kEnd) {
     throw ReplayDiffers(now, quit ? "the program quit before the recording's end"
                                   : "the run stopped before the recording's end");
   }
-  const Record& end = recording_.records.back();
+  const Record& end = *recording_.end;
   if (quit != (end.ending == Ending::kQuit) || now != end.at) {
-    throw ReplayDiffers(now, std::string("the recording ends ") +
-                                 (end.ending == Ending::kQuit ? "with the program quitting"
-                                                              : "with the run stopped") +
-                                 " at " + FormatMoment(end.at));
+    throw ReplayDiffers(now, std::string("the recording ends with ") + EndingText(end.ending) +
+                                 " at " + FormatMoment(end.at) + ", this run " +
+                                 (quit ? "quit" : "stopped") + " at " + FormatMoment(now));
   }
   if (checksum_() != end.sum) {
     throw ReplayDiffers(

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -34,8 +35,8 @@ class ReplayHost : public ForwardingHost {
  public:
   using StateChecksum = std::function<std::uint64_t()>;
 
-  ReplayHost(Host& inner, const Recording& recording, StateChecksum checksum)
-      : ForwardingHost(inner), recording_(recording), checksum_(std::move(checksum)) {}
+  // Reads the recording's records again from its start, as the replay comes to them.
+  ReplayHost(Host& inner, const Recording& recording, StateChecksum checksum);
 
   // Throws ReplayEnded at the recorded end (or after the last record of a cut recording),
   // ReplayDiffers when the run has passed a recorded moment without stopping there.
@@ -44,15 +45,19 @@ class ReplayHost : public ForwardingHost {
   std::vector<Event> TakeEvents(Cycles now) override;
 
   // After the run has stopped at `now` (`quit`: the program ended by itself): the line that
-  // says the replay matched. Throws ReplayDiffers when the end differs from the recorded one.
+  // says what the replay checked and found the same. Throws ReplayDiffers when the end differs
+  // from the recorded one.
   std::string Conclude(Cycles now, bool quit) const;
 
  private:
-  const Record* Next() const;
+  const Record* Next() const { return next_ ? &*next_ : nullptr; }
+  void Advance() { next_ = reader_.Next(); }
 
   const Recording& recording_;
   StateChecksum checksum_;
-  std::size_t next_ = 0;
+  RecordReader reader_;
+  std::optional<Record> next_;
+  std::optional<Cycles> lastChecked_;  // the moment of the last checksum found the same
 };
 
 }  // namespace estirpe::host::record
