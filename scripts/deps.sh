@@ -4,9 +4,10 @@
 # make sure of (the web build's, the browser tests').
 set -eu
 
-# sox: the long-WAV test; desktop-file-utils and dpkg-dev: the install test validates the menu
+# libx11-dev: the window host keeps the process when the X display goes away; sox: the long-WAV
+# test; desktop-file-utils and dpkg-dev: the install test validates the menu
 # entry and makes the Debian package.
-packages="cmake make g++ pkg-config libsdl2-dev libpng-dev libcli11-dev libgtest-dev sox
+packages="cmake make g++ pkg-config libsdl2-dev libx11-dev libpng-dev libcli11-dev libgtest-dev sox
   desktop-file-utils dpkg-dev $*"
 missing=""
 for package in $packages; do

@@ -9,14 +9,14 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/DataFixture.h"
@@ -41,6 +41,21 @@ std::uint64_t Word(const std::string& bytes, std::size_t at) {
   std::uint64_t word = 0;
   for (std::size_t i = 4; i-- > 0;) word = word << 8 | static_cast<unsigned char>(bytes[at + i]);
   return word;
+}
+
+bool Digits(std::string_view text, const char* allowed = "0123456789") {
+  return !text.empty() && text.find_first_not_of(allowed) == std::string_view::npos;
+}
+
+// "T+C end interrupted HEX", at tick `tick` if given.
+bool InterruptedEnd(const std::string& line, const std::string& tick) {
+  const std::size_t plus = line.find('+');
+  const std::size_t end = line.find(" end interrupted ");
+  if (plus == std::string::npos || end == std::string::npos || end < plus) return false;
+  const std::string sum = line.substr(end + sizeof(" end interrupted ") - 1);
+  return Digits(line.substr(0, plus)) && (tick.empty() || line.substr(0, plus) == tick) &&
+         Digits(line.substr(plus + 1, end - plus - 1)) && sum.size() == 16 &&
+         Digits(sum, "0123456789abcdef");
 }
 
 std::string LastLine(std::string text) {
@@ -90,7 +105,7 @@ class ProgramStopTest : public ::testing::Test {
     return false;
   }
 
-  // The WAV with its sizes filled in and the recording with its end, at `tick`.
+  // The WAV with its sizes filled in and the recording with its end, at `tick` if given.
   void ExpectOutputsWhole(const std::string& tick) const {
     const std::string wav = Slurp(In("w.wav"));
     ASSERT_GT(wav.size(), 44u);
@@ -99,8 +114,7 @@ class ProgramStopTest : public ::testing::Test {
     EXPECT_EQ(wav.substr(36, 4), "data");
     EXPECT_EQ(Word(wav, 40) + 44, wav.size());
     const std::string end = LastLine(Slurp(In("r.rec")));
-    EXPECT_TRUE(std::regex_match(end, std::regex(tick + "\\+[0-9]+ end interrupted [0-9a-f]{16}")))
-        << end;
+    EXPECT_TRUE(InterruptedEnd(end, tick)) << end;
   }
   // Nothing left beside the outputs asked for: no file in the making.
   void ExpectOnly(const std::set<std::string>& files) const {
@@ -129,12 +143,10 @@ class ProgramStopTest : public ::testing::Test {
     ASSERT_TRUE(status) << "still running";
     EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << *status;
     const std::string said = Slurp(In("stderr"));
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(
-        said, match,
-        std::regex(std::string("estirpe: interrupted by ") + signalName + " at tick ([0-9]+)\n")))
-        << said;
-    const std::string tick = match[1];
+    const std::string told = std::string("estirpe: interrupted by ") + signalName + " at tick ";
+    ASSERT_TRUE(said.rfind(told, 0) == 0 && said.back() == '\n') << said;
+    const std::string tick = said.substr(told.size(), said.size() - told.size() - 1);
+    ASSERT_TRUE(Digits(tick)) << said;
     ExpectOutputsWhole(tick);
     ExpectOnly({"script.txt", "stdout", "stderr", "w.wav", "r.rec"});
     ExpectReplays(tick);
@@ -170,8 +182,8 @@ Spawned::Environment With(Spawned::Environment environment, const char* name,
 }
 
 TEST_F(ProgramStopTest, APlaySessionNeedsADisplayUnlessTheUserChoseTheVideoDriver) {
-  const auto unseen = Start({"--wav", In("w.wav").string()},
-                            With(kNoDisplay, "SDL_VIDEODRIVER", std::nullopt));
+  const auto unseen =
+      Start({"--wav", In("w.wav").string()}, With(kNoDisplay, "SDL_VIDEODRIVER", std::nullopt));
   const std::optional<int> status = unseen->Wait(30s);
   ASSERT_TRUE(status && WIFEXITED(*status)) << "still running";
   EXPECT_EQ(WEXITSTATUS(*status), 6);
@@ -217,9 +229,9 @@ TEST_F(ProgramStopTest, ALostXDisplayEndsTheRunAsTheWindowsFailureWithItsOutputs
   fs::create_directory(In("x"));
   XServer server(In("x"));
   ASSERT_FALSE(server.Display().empty()) << Slurp(In("x/xvfb.err"));
-  const auto run = StartRecorded(
-      {}, {{"DISPLAY", server.Display()}, {"SDL_VIDEODRIVER", std::nullopt},
-           {"SDL_AUDIODRIVER", "dummy"}});
+  const auto run = StartRecorded({}, {{"DISPLAY", server.Display()},
+                                      {"SDL_VIDEODRIVER", std::nullopt},
+                                      {"SDL_AUDIODRIVER", "dummy"}});
   ASSERT_TRUE(Running(*run)) << Slurp(In("stderr"));
   server.Kill();
   const std::optional<int> status = run->Wait(5s);
@@ -227,7 +239,7 @@ TEST_F(ProgramStopTest, ALostXDisplayEndsTheRunAsTheWindowsFailureWithItsOutputs
   EXPECT_EQ(WEXITSTATUS(*status), 6) << Slurp(In("stderr"));
   EXPECT_EQ(Slurp(In("stderr")),
             "estirpe: lost the connection to the display " + server.Display() + "\n");
-  ExpectOutputsWhole("[0-9]+");
+  ExpectOutputsWhole("");
   ExpectOnly({"script.txt", "stdout", "stderr", "w.wav", "r.rec", "x"});
 }
 
