@@ -5,8 +5,8 @@
 set -eu
 
 # libx11-dev: the window host keeps the process when the X display goes away; sox: the long-WAV
-# test; desktop-file-utils and dpkg-dev: the install test validates the menu
-# entry and makes the Debian package.
+# test; desktop-file-utils and dpkg-dev: the install test validates the menu entry and makes the
+# Debian package.
 packages="cmake make g++ pkg-config libsdl2-dev libx11-dev libpng-dev libcli11-dev libgtest-dev sox
   desktop-file-utils dpkg-dev $*"
 missing=""
