@@ -40,9 +40,10 @@ int InitialScale(const SdlOptions& options) {
   return WindowScaleFor(usable.w * 9 / 10, usable.h * 9 / 10);
 }
 
-// The longest a wait sleeps without looking at the signals and the display: a signal that comes
-// just before a sleep begins does not end it, nor does one during SDL's sleeps with no display.
-constexpr int kLookMs = 50;
+// The longest a wait sleeps without looking at the signals and the display: SDL's sleeps go on
+// through a signal (on the X connection as with no display). A fifth of a second keeps a stop
+// prompt, and costs a frozen window 0.07% of a core where 50 ms would cost 0.3%.
+constexpr int kLookMs = 200;
 
 bool IsEnter(SDL_Scancode code) {
   return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
