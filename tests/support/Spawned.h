@@ -5,10 +5,10 @@
 // SIGINT is ignored). Killed and reaped if the test leaves it running.
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>

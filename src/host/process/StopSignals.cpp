@@ -1,9 +1,8 @@
 #include "host/process/StopSignals.h"
 
-#include <signal.h>
-
 #include <array>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>

@@ -10,7 +10,8 @@
 
 #include <SDL.h>
 
-struct _XDisplay;  // Xlib's Display
+// Xlib's own name for its Display, so that this header needs no Xlib.
+struct _XDisplay;  // NOLINT(bugprone-reserved-identifier)
 
 namespace estirpe::host::sdl {
 
