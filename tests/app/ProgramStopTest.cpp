@@ -171,6 +171,22 @@ TEST_F(ProgramStopTest, AStopSignalEndsTheRunWithItsOutputsWholeAndThenEndsThePr
   }
 }
 
+TEST_F(ProgramStopTest, ASignalIgnoredWhenTheProgramStartsStaysIgnored) {
+  // As under nohup: the shell ignores SIGHUP and starts the program with it ignored.
+  std::ofstream(In("r.rec"));
+  Spawned run({"/bin/sh", "-c", "trap '' HUP; exec \"$0\" \"$@\"", ESTIRPE_BINARY, "--data",
+               data.Directory().string(), "--headless", "--script", In("script.txt").string(),
+               "--record", In("r.rec").string()},
+              {}, In("stdout"), In("stderr"));
+  ASSERT_TRUE(Running(run)) << Slurp(In("stderr"));
+  run.Signal(SIGHUP);
+  EXPECT_FALSE(run.Wait(300ms)) << Slurp(In("stderr"));
+  run.Signal(SIGTERM);
+  const std::optional<int> status = run.Wait(kPromptly);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+}
+
 // No display: DISPLAY and WAYLAND_DISPLAY unset. SDL would fall back to its off-screen driver.
 const Spawned::Environment kNoDisplay = {
     {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}};
