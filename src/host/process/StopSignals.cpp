@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <string>
 
 #include "host/Host.h"
 
@@ -17,9 +16,10 @@ namespace {
 constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 
 // The one place a handler can leave word. Lock-free, so the handler may store to it; an atomic
-// rather than a volatile sig_atomic_t, because the signal may be taken on another thread than
-// the one that reads it (the audio device's), and only an atomic is ordered between threads.
-// Its initialisation is constant, so no guard runs when the handler first reaches it.
+// rather than a volatile sig_atomic_t, because the signal may be taken on any thread that does
+// not block it (a library's own, the GL driver's), not the one that reads the note, and only an
+// atomic is ordered between threads. Its initialisation is constant, so no guard runs when the
+// handler first reaches it.
 std::atomic<int>& Caught() {
   static std::atomic<int> caught{0};
   static_assert(std::atomic<int>::is_always_lock_free);
@@ -43,8 +43,9 @@ StopSignals::StopSignals() : saved_(std::make_unique<Saved>()) {
   struct sigaction action {};
   action.sa_handler = Note;
   sigemptyset(&action.sa_mask);
-  // Reads and writes go on after the handler; sleeps and polls end at once all the same (the
-  // system never restarts them), so a wait that sleeps sees the signal early.
+  // Reads and writes (a sound log into a pipe) go on after the handler instead of failing. The
+  // waits are not woken by the signal either way: SDL's and the steady clock's sleeps carry on
+  // through it, so a real-time host looks at the note often enough by itself.
   action.sa_flags = SA_RESTART;
   for (std::size_t i = 0; i < kStopSignals.size(); ++i) {
     struct sigaction& before = saved_->before[i];
