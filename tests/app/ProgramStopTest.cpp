@@ -233,7 +233,8 @@ class XServer {
   }
 
   const std::string& Display() const { return display_; }
-  void Kill() { server_->Signal(SIGKILL); }
+  // The server ends, cleaning up after itself, and every client's connection breaks.
+  void End() { server_->Signal(SIGTERM); }
 
  private:
   std::unique_ptr<Spawned> server_;
@@ -249,7 +250,7 @@ TEST_F(ProgramStopTest, ALostXDisplayEndsTheRunAsTheWindowsFailureWithItsOutputs
                                       {"SDL_VIDEODRIVER", std::nullopt},
                                       {"SDL_AUDIODRIVER", "dummy"}});
   ASSERT_TRUE(Running(*run)) << Slurp(In("stderr"));
-  server.Kill();
+  server.End();
   const std::optional<int> status = run->Wait(5s);
   ASSERT_TRUE(status && WIFEXITED(*status)) << "still running, or killed";
   EXPECT_EQ(WEXITSTATUS(*status), 6) << Slurp(In("stderr"));
