@@ -20,6 +20,9 @@ python3 tests/web/browser_test.py build-web/site build-web/wasm/site-damaged bui
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DESTIRPE_WERROR=ON \
   -DESTIRPE_SANITIZE=ON -DESTIRPE_SOAK_FRAMES=4000 >/dev/null
 cmake --build build-sanitize --parallel "$jobs"
+# Leaks inside system libraries (D-Bus, reached through SDL on a real display) are not the
+# program's: they are suppressed, so that a window run's exit status is the program's own.
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+LSAN_OPTIONS="suppressions=$PWD/tests/lsan-system.supp:print_suppressions=0" \
 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"

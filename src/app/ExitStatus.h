@@ -19,7 +19,8 @@ enum class ExitStatus : int {
   kOutput = 4,
   // A replay did not follow its recording.
   kReplayDiffers = 5,
-  // Anything else: the window cannot open, the system refused memory, an internal fault.
+  // Anything else: the window cannot open (no display), its display was lost, the system
+  // refused memory, an internal fault.
   kOther = 6,
 };
 
@@ -32,6 +33,7 @@ inline constexpr const char* kExitStatusHelp =
     "Exit status: 0 done; 1 a data file could not be loaded; 2 a command-line error;\n"
     "3 an input file (script, recording, record file) cannot be read or is damaged; 4 an output\n"
     "file cannot be written; 5 a replay differs from its recording; 6 anything else (no window,\n"
-    "an internal fault).";
+    "no display or the display lost, an internal fault). Stopped by SIGINT, SIGTERM or SIGHUP,\n"
+    "the program finishes its files and ends by that signal (a shell sees 128 + its number).";
 
 }  // namespace estirpe::app

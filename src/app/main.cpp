@@ -23,6 +23,7 @@
 #include "host/files/OutputFile.h"
 #include "host/files/Printable.h"
 #include "host/headless/HeadlessHost.h"
+#include "host/process/StopSignals.h"
 #include "host/record/RecordingHost.h"
 #include "host/record/ReplayHost.h"
 #include "host/sdl/SdlHost.h"
@@ -197,6 +198,10 @@ ExitStatus Main(const Options& options) {
     } catch (const host::WindowClosed&) {
       ended(host::record::Ending::kClosed);
       if (hosts.replay) std::cout << "replay stopped at tick " << tick() << ": window closed\n";
+    } catch (const host::Interrupted& stop) {
+      ended(host::record::Ending::kInterrupted);
+      std::cerr << "estirpe: interrupted by " << host::process::SignalName(stop.signal)
+                << " at tick " << tick() << '\n';
     } catch (const host::record::ReplayEnded&) {
       std::cout << hosts.replay->Conclude(machine.Now(), false) << '\n';
     }
@@ -210,6 +215,11 @@ ExitStatus Main(const Options& options) {
   } catch (const host::files::OutputError& error) {
     Report(error);
     status = ExitStatus::kOutput;
+  } catch (const host::DisplayLost& error) {
+    // The run did not end by itself: a recording says so.
+    ended(host::record::Ending::kInterrupted);
+    Report(error);
+    status = ExitStatus::kOther;
   }
   // The sound of the run so far is kept however it ended.
   try {
@@ -235,6 +245,9 @@ ExitStatus Main(const Options& options) {
 
 int main(int argc, char** argv) {
   using estirpe::app::ExitStatus;
+  // A signal that asks the program to stop ends the run at its next wait; the outputs are
+  // finished, and then the signal ends the process as it would have.
+  const estirpe::host::process::StopSignals stopSignals;
   int exitStatus = 0;
   const auto options = estirpe::app::ParseOptions(argc, argv, exitStatus);
   if (!options) return exitStatus;
@@ -265,6 +278,9 @@ int main(int argc, char** argv) {
   } catch (const std::exception& error) {
     estirpe::app::Report(error);
     status = ExitStatus::kOther;
+  }
+  if (const int signal = estirpe::host::process::CaughtSignal(); signal != 0) {
+    estirpe::host::process::EndBy(signal);
   }
   return Code(status);
 }

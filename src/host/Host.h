@@ -4,6 +4,7 @@
 // clock and hands back key events. Everything above it talks to the host only through this class.
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
@@ -48,6 +49,19 @@ struct SpeakerEntry {
 
 // Thrown from any host call once the player has closed the window: the program ends at once.
 struct WindowClosed {};
+
+// Thrown from a wait once a signal has asked the program to stop (Ctrl-C, kill, the terminal
+// gone): the run ends there, its outputs finished.
+struct Interrupted {
+  int signal = 0;
+};
+
+// Thrown from a wait once the window's display is gone (the X server died, its connection
+// broke): the run ends there as a failure, its outputs finished.
+class DisplayLost : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class Host {
  public:

@@ -7,6 +7,7 @@
 #include "host/files/OutputFile.h"
 #include "host/files/Printable.h"
 #include "host/headless/PngWriter.h"
+#include "host/process/StopSignals.h"
 
 namespace estirpe::host::headless {
 
@@ -20,6 +21,7 @@ std::vector<Event> HeadlessHost::TakeEvents(Cycles now) {
 }
 
 Cycles HeadlessHost::Wait(Cycles now, Cycles deadline) {
+  process::ThrowIfInterrupted();
   now_ = now;
   if (endWithScript_ && next_.AtEnd() && now_ >= due_) throw ScriptFinished{};
   return due_ > now_ ? std::min(deadline, due_) : deadline;

@@ -27,6 +27,7 @@ class HeadlessHost : public Host {
   void SetInspector(Inspector* inspector) { inspector_ = inspector; }
 
   // Time moves on to the deadline, but never past the script's next action.
+  // Throws Interrupted once a signal has asked the program to stop.
   Cycles Wait(Cycles now, Cycles deadline) override;
   std::vector<Event> TakeEvents(Cycles now) override;
   void Present(const Frame&) override {}

@@ -21,9 +21,14 @@ using TexturePtr = std::unique_ptr<SDL_Texture, SdlDeleter>;
 class SdlSubsystem {
  public:
   SdlSubsystem(Uint32 flags, const char* what);
-  ~SdlSubsystem() { SDL_QuitSubSystem(flags_); }
+  ~SdlSubsystem() {
+    if (flags_ != 0) SDL_QuitSubSystem(flags_);
+  }
   SdlSubsystem(const SdlSubsystem&) = delete;
   SdlSubsystem& operator=(const SdlSubsystem&) = delete;
+
+  // Leaves the subsystem running, for a process that ends with it in a state SDL cannot leave.
+  void Abandon() { flags_ = 0; }
 
  private:
   Uint32 flags_;

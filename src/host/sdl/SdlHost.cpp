@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "host/audio/SoundRecorder.h"
+#include "host/process/StopSignals.h"
 #include "host/realtime/Pacer.h"
+#include "host/sdl/DisplayCheck.h"
+#include "host/sdl/DisplayWatch.h"
 #include "host/sdl/Gamepad.h"
 #include "host/sdl/Presenter.h"
 #include "host/sdl/ScreenLayout.h"
@@ -37,6 +40,11 @@ int InitialScale(const SdlOptions& options) {
   return WindowScaleFor(usable.w * 9 / 10, usable.h * 9 / 10);
 }
 
+// The longest a wait sleeps without looking at the signals and the display: SDL's sleeps go on
+// through a signal (on the X connection as with no display). A fifth of a second keeps a stop
+// prompt, and costs a frozen window 0.07% of a core where 50 ms would cost 0.3%.
+constexpr int kLookMs = 200;
+
 bool IsEnter(SDL_Scancode code) {
   return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
 }
@@ -45,6 +53,9 @@ bool IsEnter(SDL_Scancode code) {
 
 struct SdlHost::Impl {
   explicit Impl(const SdlOptions& options);
+  ~Impl();
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
 
   void Pump();
   void Handle(const SDL_Event& event);
@@ -55,6 +66,7 @@ struct SdlHost::Impl {
   void ToggleFullscreen();
   void Draw();
 
+  DisplayWatch display;  // first in, last out: it outlives the connection to the display
   SdlSubsystem video;
   realtime::Pacer pacer;
   audio::SoundRecorder* recorder;
@@ -78,6 +90,7 @@ SdlHost::Impl::Impl(const SdlOptions& options)
     : video(SDL_INIT_VIDEO | SDL_INIT_EVENTS, "video"),
       recorder(options.recorder),
       keepRunning(options.keepRunning) {
+  RequireDisplay();
   // Drawn on the processor, the window's pixels go to the display as they are, without a GL
   // texture in between (SDL_FRAMEBUFFER_ACCELERATION).
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
@@ -88,6 +101,7 @@ SdlHost::Impl::Impl(const SdlOptions& options)
   window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                 SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale, flags));
   if (!window) throw SdlFailure("open the window");
+  display.Watch(window.get());
   SDL_SetWindowMinimumSize(window.get(), 320, 240);
   SetWindowIcon(*window, options.icon, options.iconSize);
   presenter = MakePresenter(window.get(), options.renderer);
@@ -96,6 +110,14 @@ SdlHost::Impl::Impl(const SdlOptions& options)
   SDL_StartTextInput();
   if (!options.mute) sound = std::make_unique<SdlAudio>(pacer);
   Draw();
+}
+
+SdlHost::Impl::~Impl() {
+  if (!display.Lost()) return;
+  // On a dead X connection SDL's close of the window waits for the server's answer for ever.
+  // The process is ending: the window and the video are left to it, the rest closes as usual.
+  static_cast<void>(window.release());
+  video.Abandon();
 }
 
 void SdlHost::Impl::Pump() {
@@ -218,12 +240,16 @@ Cycles SdlHost::Wait(Cycles now, Cycles deadline) {
   impl.pacer.CatchUp(now);
   for (;;) {
     impl.Pump();
-    // The window closes from a wait only, so a recording knows the moment for sure. It is
-    // said once, as the window system says it once.
+    // The run ends from a wait only, so a recording knows the moment for sure.
+    process::ThrowIfInterrupted();
+    if (impl.display.Lost()) {
+      throw DisplayLost("lost the connection to the display " + impl.display.Name());
+    }
+    // The window's close is said once, as the window system says it once.
     if (std::exchange(impl.closed, false)) throw WindowClosed{};
     if (impl.pacer.Frozen()) {
       // Nothing moves until the window has the focus again; only window events wake this.
-      SDL_WaitEventTimeout(nullptr, 1000);
+      SDL_WaitEventTimeout(nullptr, kLookMs);
       continue;
     }
     if (!impl.pending.empty()) {
@@ -240,7 +266,8 @@ Cycles SdlHost::Wait(Cycles now, Cycles deadline) {
       std::this_thread::sleep_until(impl.pacer.RealTimeOf(deadline));
       return deadline;
     }
-    const std::int64_t most = impl.gamepad.LookAfterMs().value_or(1000);
+    const std::int64_t most =
+        std::min<std::int64_t>(impl.gamepad.LookAfterMs().value_or(kLookMs), kLookMs);
     SDL_WaitEventTimeout(nullptr, static_cast<int>(std::min<std::int64_t>(ms - 1, most)));
   }
 }

@@ -40,14 +40,15 @@ struct SdlOptions {
 
 class SdlHost final : public Host {
  public:
-  // Opens the window; throws std::runtime_error if video cannot start. A missing audio
-  // device only means silence.
+  // Opens the window; throws std::runtime_error if video cannot start or there is no display
+  // (unless SDL_VIDEODRIVER chose a driver). A missing audio device only means silence.
   explicit SdlHost(const SdlOptions& options = {});
   ~SdlHost() override;
 
   // Sleeps until real time reaches the emulated deadline; a key or text arriving ends the wait
   // at the next speaker step. While the PC is frozen, the wait stands still with its clock.
-  // Throws WindowClosed once the window has been closed.
+  // Throws WindowClosed once the window has been closed, Interrupted once a signal has asked the
+  // program to stop, DisplayLost once the window's display has gone.
   Cycles Wait(Cycles now, Cycles deadline) override;
   std::vector<Event> TakeEvents(Cycles now) override;
   // Throws std::invalid_argument if the pixels do not match the size.

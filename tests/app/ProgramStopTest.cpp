@@ -1,0 +1,263 @@
+// The program stopped from outside while it runs, as a separate process: by a signal, headless
+// and in the window, and by the loss of its display; and a play session with no display at all.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "support/DataFixture.h"
+#include "support/Spawned.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using estirpe::testing::DataFixture;
+using estirpe::testing::Spawned;
+using namespace std::chrono_literals;
+
+// How soon after the signal the program must have ended, its outputs written.
+constexpr auto kPromptly = 1000ms;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::uint64_t Word(const std::string& bytes, std::size_t at) {
+  std::uint64_t word = 0;
+  for (std::size_t i = 4; i-- > 0;) word = word << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return word;
+}
+
+bool Digits(std::string_view text, const char* allowed = "0123456789") {
+  return !text.empty() && text.find_first_not_of(allowed) == std::string_view::npos;
+}
+
+// "T+C end interrupted HEX", at tick `tick` if given.
+bool InterruptedEnd(const std::string& line, const std::string& tick) {
+  const std::size_t plus = line.find('+');
+  const std::size_t end = line.find(" end interrupted ");
+  if (plus == std::string::npos || end == std::string::npos || end < plus) return false;
+  const std::string sum = line.substr(end + sizeof(" end interrupted ") - 1);
+  return Digits(line.substr(0, plus)) && (tick.empty() || line.substr(0, plus) == tick) &&
+         Digits(line.substr(plus + 1, end - plus - 1)) && sum.size() == 16 &&
+         Digits(sum, "0123456789abcdef");
+}
+
+std::string LastLine(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.rfind('\n') + 1);
+}
+
+class ProgramStopTest : public ::testing::Test {
+ protected:
+  ProgramStopTest()
+      : name(::testing::UnitTest::GetInstance()->current_test_info()->name()),
+        work(fs::temp_directory_path() /
+             ("estirpe-stop-" + name + "-" + std::to_string(::getpid()))),
+        data(name) {
+    fs::remove_all(work);
+    fs::create_directories(work);
+    std::ofstream(In("script.txt")) << "wait 100000000\n";
+  }
+  ~ProgramStopTest() override { fs::remove_all(work); }
+
+  fs::path In(const std::string& file) const { return work / file; }
+
+  // The program started apart, writing into the test's folder.
+  std::unique_ptr<Spawned> Start(std::vector<std::string> arguments,
+                                 const Spawned::Environment& environment = {}) const {
+    arguments.insert(arguments.begin(), {ESTIRPE_BINARY, "--data", data.Directory().string()});
+    return std::make_unique<Spawned>(arguments, environment, In("stdout"), In("stderr"));
+  }
+  std::unique_ptr<Spawned> StartRecorded(std::vector<std::string> arguments,
+                                         const Spawned::Environment& environment = {}) const {
+    for (const char* file : {"w.wav", "r.rec"}) fs::remove(In(file));
+    arguments.insert(arguments.end(),
+                     {"--wav", In("w.wav").string(), "--record", In("r.rec").string()});
+    return Start(arguments, environment);
+  }
+  // Whether the program has come to run and sound: its recording has its second checksum.
+  bool Running(Spawned& run) const {
+    for (const auto until = std::chrono::steady_clock::now() + 30s;
+         std::chrono::steady_clock::now() < until;) {
+      const std::string recording = Slurp(In("r.rec"));
+      const std::size_t first = recording.find(" sum ");
+      if (first != std::string::npos && recording.find(" sum ", first + 1) != std::string::npos) {
+        return true;
+      }
+      if (run.Wait(1ms)) return false;
+    }
+    return false;
+  }
+
+  // The WAV with its sizes filled in and the recording with its end, at `tick` if given.
+  void ExpectOutputsWhole(const std::string& tick) const {
+    const std::string wav = Slurp(In("w.wav"));
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(Word(wav, 4) + 8, wav.size());
+    EXPECT_EQ(wav.substr(36, 4), "data");
+    EXPECT_EQ(Word(wav, 40) + 44, wav.size());
+    const std::string end = LastLine(Slurp(In("r.rec")));
+    EXPECT_TRUE(InterruptedEnd(end, tick)) << end;
+  }
+  // Nothing left beside the outputs asked for: no file in the making.
+  void ExpectOnly(const std::set<std::string>& files) const {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(work)) {
+      found.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(found, files);
+  }
+  // The recording replays, headless, to the tick where the run was stopped.
+  void ExpectReplays(const std::string& tick) const {
+    Spawned replay({ESTIRPE_BINARY, "--headless", "--replay", In("r.rec").string(), "--data",
+                    data.Directory().string()},
+                   {}, In("replay.out"), In("replay.err"));
+    const std::optional<int> status = replay.Wait(60s);
+    ASSERT_TRUE(status && WIFEXITED(*status)) << Slurp(In("replay.err"));
+    EXPECT_EQ(WEXITSTATUS(*status), 0) << Slurp(In("replay.err"));
+    EXPECT_EQ(LastLine(Slurp(In("replay.out"))), "replay matches at tick " + tick);
+    fs::remove(In("replay.out"));
+    fs::remove(In("replay.err"));
+  }
+  // Signals a running program and checks that it ended by that signal, promptly and whole.
+  void ExpectStoppedBy(Spawned& run, int signal, const char* signalName) const {
+    run.Signal(signal);
+    const std::optional<int> status = run.Wait(kPromptly);
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << *status;
+    const std::string said = Slurp(In("stderr"));
+    const std::string told = std::string("estirpe: interrupted by ") + signalName + " at tick ";
+    ASSERT_TRUE(said.rfind(told, 0) == 0 && said.back() == '\n') << said;
+    const std::string tick = said.substr(told.size(), said.size() - told.size() - 1);
+    ASSERT_TRUE(Digits(tick)) << said;
+    ExpectOutputsWhole(tick);
+    ExpectOnly({"script.txt", "stdout", "stderr", "w.wav", "r.rec"});
+    ExpectReplays(tick);
+  }
+
+  std::string name;
+  fs::path work;
+  DataFixture data;
+};
+
+TEST_F(ProgramStopTest, AStopSignalEndsTheRunWithItsOutputsWholeAndThenEndsTheProcess) {
+  struct Case {
+    int signal;
+    const char* name;
+  };
+  for (const Case& c : {Case{SIGINT, "SIGINT"}, Case{SIGTERM, "SIGTERM"}, Case{SIGHUP, "SIGHUP"}}) {
+    SCOPED_TRACE(c.name);
+    const auto run = StartRecorded({"--headless", "--script", In("script.txt").string()});
+    ASSERT_TRUE(run->Started());
+    ASSERT_TRUE(Running(*run)) << Slurp(In("stderr"));
+    ExpectStoppedBy(*run, c.signal, c.name);
+  }
+}
+
+TEST_F(ProgramStopTest, ASignalIgnoredWhenTheProgramStartsStaysIgnored) {
+  // As under nohup: the shell ignores SIGHUP and starts the program with it ignored.
+  std::ofstream(In("r.rec"));
+  Spawned run({"/bin/sh", "-c", "trap '' HUP; exec \"$0\" \"$@\"", ESTIRPE_BINARY, "--data",
+               data.Directory().string(), "--headless", "--script", In("script.txt").string(),
+               "--record", In("r.rec").string()},
+              {}, In("stdout"), In("stderr"));
+  ASSERT_TRUE(Running(run)) << Slurp(In("stderr"));
+  run.Signal(SIGHUP);
+  EXPECT_FALSE(run.Wait(300ms)) << Slurp(In("stderr"));
+  run.Signal(SIGTERM);
+  const std::optional<int> status = run.Wait(kPromptly);
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+}
+
+// No display: DISPLAY and WAYLAND_DISPLAY unset. SDL would fall back to its off-screen driver.
+const Spawned::Environment kNoDisplay = {
+    {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}};
+
+Spawned::Environment With(Spawned::Environment environment, const char* name,
+                          std::optional<std::string> value) {
+  environment[name] = std::move(value);
+  return environment;
+}
+
+TEST_F(ProgramStopTest, APlaySessionNeedsADisplayUnlessTheUserChoseTheVideoDriver) {
+  const auto unseen =
+      Start({"--wav", In("w.wav").string()}, With(kNoDisplay, "SDL_VIDEODRIVER", std::nullopt));
+  const std::optional<int> status = unseen->Wait(30s);
+  ASSERT_TRUE(status && WIFEXITED(*status)) << "still running";
+  EXPECT_EQ(WEXITSTATUS(*status), 6);
+  EXPECT_EQ(LastLine(Slurp(In("stderr"))),
+            "estirpe: cannot open the window: no display (DISPLAY is not set)");
+  ExpectOnly({"script.txt", "stdout", "stderr"});
+
+  // A driver chosen is used as it is: this window runs, and a signal stops it as any run.
+  const auto chosen = StartRecorded({}, With(kNoDisplay, "SDL_VIDEODRIVER", "offscreen"));
+  ASSERT_TRUE(Running(*chosen)) << Slurp(In("stderr"));
+  ExpectStoppedBy(*chosen, SIGTERM, "SIGTERM");
+}
+
+// A private X server, on a display number of its own choosing.
+class XServer {
+ public:
+  explicit XServer(const fs::path& folder) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) return;
+    server_ = std::make_unique<Spawned>(
+        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-nolisten", "tcp"},
+        Spawned::Environment{}, folder / "xvfb.out", folder / "xvfb.err",
+        std::vector<std::pair<int, int>>{{ends[1], 3}});
+    ::close(ends[1]);
+    pollfd ready{ends[0], POLLIN, 0};
+    char number[16] = {};
+    if (::poll(&ready, 1, 10000) == 1 && ::read(ends[0], number, sizeof number - 1) > 0) {
+      display_ = ":" + std::string(number, std::strcspn(number, "\n"));
+    }
+    ::close(ends[0]);
+  }
+
+  const std::string& Display() const { return display_; }
+  // The server ends, cleaning up after itself, and every client's connection breaks.
+  void End() { server_->Signal(SIGTERM); }
+
+ private:
+  std::unique_ptr<Spawned> server_;
+  std::string display_;
+};
+
+TEST_F(ProgramStopTest, ALostXDisplayEndsTheRunAsTheWindowsFailureWithItsOutputsWhole) {
+  if (!fs::exists("/usr/bin/Xvfb")) GTEST_SKIP() << "no Xvfb";
+  fs::create_directory(In("x"));
+  XServer server(In("x"));
+  ASSERT_FALSE(server.Display().empty()) << Slurp(In("x/xvfb.err"));
+  const auto run = StartRecorded({}, {{"DISPLAY", server.Display()},
+                                      {"SDL_VIDEODRIVER", std::nullopt},
+                                      {"SDL_AUDIODRIVER", "dummy"}});
+  ASSERT_TRUE(Running(*run)) << Slurp(In("stderr"));
+  server.End();
+  const std::optional<int> status = run->Wait(5s);
+  ASSERT_TRUE(status && WIFEXITED(*status)) << "still running, or killed";
+  EXPECT_EQ(WEXITSTATUS(*status), 6) << Slurp(In("stderr"));
+  EXPECT_EQ(Slurp(In("stderr")),
+            "estirpe: lost the connection to the display " + server.Display() + "\n");
+  ExpectOutputsWhole("");
+  ExpectOnly({"script.txt", "stdout", "stderr", "w.wav", "r.rec", "x"});
+}
+
+}  // namespace
