@@ -141,21 +141,25 @@ ExitStatus Main(const Options& options) {
   CheckDistinct(FilesOfTheRun(options, files.Directory(),
                               script ? OutputsOf(*script) : std::vector<ScriptOutput>{}));
   RunOutputs outputs = OpenOutputs(options, script ? &*script : nullptr);
-  if (!options.recordFile.empty()) {
-    hosts.recordFile.open(options.recordFile, std::ios::binary | std::ios::trunc);
-    if (!hosts.recordFile) throw host::files::OutputError(options.recordFile, errno);
-  }
+  // The recording is written in place, to be read while it grows: it is only checked now, and
+  // emptied once the window is open and the run is about to start, so that a run that cannot
+  // start leaves an old recording of that name as it was.
+  if (!options.recordFile.empty()) host::files::OutputFile::Check(options.recordFile);
   std::optional<RecordStore> recordStore;
   if (!options.recordTableFile.empty()) recordStore.emplace(options.recordTableFile);
   const shell::RecordTable records = recordStore ? recordStore->Open() : shell::RecordTable{};
+  std::optional<host::record::Header> header;
+  if (!options.recordFile.empty()) header = RecordingHeader(files, seed, records);
 
   host::audio::SoundRecorder recorder;
   hosts.backEnd = MakeHost(options, std::move(script), outputs.Recording() ? &recorder : nullptr);
   const auto checksum = [&hosts] { return hosts.Checksum(); };
-  if (hosts.recordFile.is_open()) {
+  if (!options.recordFile.empty()) {
+    hosts.recordFile.open(options.recordFile, std::ios::binary | std::ios::trunc);
+    if (!hosts.recordFile) throw host::files::OutputError(options.recordFile, errno);
     hosts.writer =
         std::make_unique<host::record::RecordingWriter>(hosts.recordFile, options.recordFile);
-    hosts.writer->WriteHeader(RecordingHeader(files, seed, records));
+    hosts.writer->WriteHeader(*header);
     hosts.recording =
         std::make_unique<host::record::RecordingHost>(*hosts.backEnd, *hosts.writer, checksum);
   } else if (hosts.replayed) {

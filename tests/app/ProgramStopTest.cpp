@@ -198,14 +198,18 @@ Spawned::Environment With(Spawned::Environment environment, const char* name,
 }
 
 TEST_F(ProgramStopTest, APlaySessionNeedsADisplayUnlessTheUserChoseTheVideoDriver) {
-  const auto unseen =
-      Start({"--wav", In("w.wav").string()}, With(kNoDisplay, "SDL_VIDEODRIVER", std::nullopt));
+  // An old recording of the name asked for stays as it was: the run never started.
+  std::ofstream(In("old.rec")) << "old";
+  const auto unseen = Start({"--wav", In("w.wav").string(), "--record", In("old.rec").string()},
+                            With(kNoDisplay, "SDL_VIDEODRIVER", std::nullopt));
   const std::optional<int> status = unseen->Wait(30s);
   ASSERT_TRUE(status && WIFEXITED(*status)) << "still running";
   EXPECT_EQ(WEXITSTATUS(*status), 6);
   EXPECT_EQ(LastLine(Slurp(In("stderr"))),
             "estirpe: cannot open the window: no display (DISPLAY is not set)");
-  ExpectOnly({"script.txt", "stdout", "stderr"});
+  ExpectOnly({"old.rec", "script.txt", "stdout", "stderr"});
+  EXPECT_EQ(Slurp(In("old.rec")), "old");
+  fs::remove(In("old.rec"));
 
   // A driver chosen is used as it is: this window runs, and a signal stops it as any run.
   const auto chosen = StartRecorded({}, With(kNoDisplay, "SDL_VIDEODRIVER", "offscreen"));

@@ -33,11 +33,27 @@ std::string WhyNoDisplay() {
   return why;
 }
 
+bool UserChoseDriver() {
+  return !Set("SDL_VIDEODRIVER").empty();
+}
+
 }  // namespace
 
+void SkipUnreachableDisplays() {
+  if (UserChoseDriver() || !Set("WAYLAND_DISPLAY").empty() || !Set("XDG_RUNTIME_DIR").empty()) {
+    return;
+  }
+  std::string drivers;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const std::string driver = SDL_GetVideoDriver(i);
+    if (driver != "wayland") drivers += (drivers.empty() ? "" : ",") + driver;
+  }
+  // SDL tries the drivers of a list in its order, as it would try all of them.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
+}
+
 void RequireDisplay() {
-  const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  if (chosen != nullptr && *chosen != '\0') return;
+  if (UserChoseDriver()) return;
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver != nullptr && !ShowsNothing(driver)) return;
   throw std::runtime_error("cannot open the window: no display (" + WhyNoDisplay() + ")");

@@ -9,4 +9,9 @@ namespace estirpe::host::sdl {
 // Called once SDL's video has started.
 void RequireDisplay();
 
+// Before SDL's video starts: where no Wayland display can be reached (neither WAYLAND_DISPLAY
+// nor XDG_RUNTIME_DIR set), SDL is kept from trying one, whose library would print a line of
+// its own beside the program's. Leaves a driver the user chose alone.
+void SkipUnreachableDisplays();
+
 }  // namespace estirpe::host::sdl

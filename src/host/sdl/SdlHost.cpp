@@ -87,7 +87,7 @@ struct SdlHost::Impl {
 };
 
 SdlHost::Impl::Impl(const SdlOptions& options)
-    : video(SDL_INIT_VIDEO | SDL_INIT_EVENTS, "video"),
+    : video((SkipUnreachableDisplays(), SDL_INIT_VIDEO | SDL_INIT_EVENTS), "video"),
       recorder(options.recorder),
       keepRunning(options.keepRunning) {
   RequireDisplay();
