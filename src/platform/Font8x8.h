@@ -1,6 +1,7 @@
 #pragma once
 // The PC's 8x8 text font. Text is drawn with it and read back off the screen with it, so every
-// glyph is unique. Codes the font has no drawing for all show the same small hollow box.
+// glyph is unique, but for the no-break space, blank like the space. The control codes (below
+// 0x20, and 0x7F) have no drawing and all show the same small hollow box.
 
 #include <array>
 #include <cstdint>
@@ -15,7 +16,8 @@ std::array<std::uint8_t, 8> Glyph(std::uint8_t cp437);
 bool HasGlyph(std::uint8_t cp437);
 
 // The character whose glyph is exactly these rows (used to read text back off a graphics
-// screen); the blank cell gives 0x20; rows that are no glyph give nullopt.
+// screen); the blank cell gives 0x20, the no-break space included; rows that are no glyph give
+// nullopt, and so do the full and half blocks (0xDB-0xDF), which pictures are full of.
 std::optional<std::uint8_t> MatchGlyph(const std::array<std::uint8_t, 8>& rows);
 
 }  // namespace estirpe::platform

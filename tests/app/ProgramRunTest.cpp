@@ -456,7 +456,7 @@ std::string RecordingScript(const std::string& name) {
 }
 
 TEST_F(ProgramRunTest, TwoRunsThatEachMakeARecordOnOneFileKeepBoth) {
-  // Names typed with letters of the code page that the font has no drawing for, too.
+  // Names typed with letters and symbols from all over the code page.
   const std::string names[] = {"ÖÄÅäöß£¥", "Æ¢ƒ▒π∞±²"};
   std::ofstream(work / "a.script") << RecordingScript(names[0]);
   std::ofstream(work / "b.script") << RecordingScript(names[1]);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -17,13 +18,14 @@ namespace {
 
 using Rows = std::array<std::uint8_t, 8>;
 
-constexpr std::array<std::uint8_t, 16> kSpanish = {0x80, 0x81, 0x82, 0x87, 0x90, 0x9A, 0xA0, 0xA1,
-                                                   0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xAD};
+constexpr std::uint8_t kNoBreakSpace = 0xFF;
 
+// Every code but the control codes (below 0x20, and 0x7F) has a drawing.
 std::vector<std::uint8_t> Covered() {
   std::vector<std::uint8_t> codes;
-  for (int c = 0x20; c <= 0x7E; ++c) codes.push_back(static_cast<std::uint8_t>(c));
-  codes.insert(codes.end(), kSpanish.begin(), kSpanish.end());
+  for (int c = 0x20; c <= 0xFF; ++c) {
+    if (c != 0x7F) codes.push_back(static_cast<std::uint8_t>(c));
+  }
   return codes;
 }
 
@@ -49,21 +51,79 @@ TEST(FontTest, DrawsExactlyTheCoveredSetAndShowsTheBoxForTheRest) {
   EXPECT_FALSE(IsBlank(box));
 }
 
-TEST(FontTest, GlyphsAreDistinctAndOnlyTheSpaceIsBlank) {
+TEST(FontTest, GlyphsAreDistinctAndOnlyTheSpacesAreBlank) {
   std::vector<Rows> seen = {Glyph(0x00)};  // no glyph may pass for the box either
   for (const std::uint8_t code : Covered()) {
     SCOPED_TRACE(static_cast<int>(code));
     const Rows rows = Glyph(code);
-    EXPECT_EQ(IsBlank(rows), code == 0x20);
+    EXPECT_EQ(IsBlank(rows), code == 0x20 || code == kNoBreakSpace);
+    if (code == kNoBreakSpace) continue;
     for (const Rows& other : seen) EXPECT_NE(rows, other);
     seen.push_back(rows);
   }
 }
 
+// Each line piece, by the arms it sends to the top, bottom, left and right edges: 0 none,
+// 1 a single line, 2 a double one. An arm must meet its neighbour's exactly.
+TEST(FontTest, LinePiecesReachTheEdgesWhereTheirNeighboursJoin) {
+  struct Case {
+    std::uint8_t code;
+    const char* arms;  // up, down, left, right
+  };
+  const Case cases[] = {
+      {0xB3, "1100"}, {0xB4, "1110"}, {0xB5, "1120"}, {0xB6, "2210"}, {0xB7, "0210"},
+      {0xB8, "0120"}, {0xB9, "2220"}, {0xBA, "2200"}, {0xBB, "0220"}, {0xBC, "2020"},
+      {0xBD, "2010"}, {0xBE, "1020"}, {0xBF, "0110"}, {0xC0, "1001"}, {0xC1, "1011"},
+      {0xC2, "0111"}, {0xC3, "1101"}, {0xC4, "0011"}, {0xC5, "1111"}, {0xC6, "1102"},
+      {0xC7, "2201"}, {0xC8, "2002"}, {0xC9, "0202"}, {0xCA, "2022"}, {0xCB, "0222"},
+      {0xCC, "2202"}, {0xCD, "0022"}, {0xCE, "2222"}, {0xCF, "1022"}, {0xD0, "2011"},
+      {0xD1, "0122"}, {0xD2, "0211"}, {0xD3, "2001"}, {0xD4, "1002"}, {0xD5, "0102"},
+      {0xD6, "0201"}, {0xD7, "2211"}, {0xD8, "1122"}, {0xD9, "1010"}, {0xDA, "0101"},
+  };
+  // The cells an arm lights on the edge it crosses, counted from the top or the left.
+  static constexpr std::array<std::uint8_t, 3> kEdge = {0x00, 0x18, 0x24};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.code));
+    const Rows rows = Glyph(c.code);
+    std::uint8_t left = 0;
+    std::uint8_t right = 0;
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+      left = static_cast<std::uint8_t>(left | (rows[y] >> 7 & 1) << (7 - y));
+      right = static_cast<std::uint8_t>(right | (rows[y] & 1) << (7 - y));
+    }
+    const auto arm = [&c](int i) { return kEdge[static_cast<std::size_t>(c.arms[i] - '0')]; };
+    EXPECT_EQ(rows[0], arm(0));
+    EXPECT_EQ(rows[7], arm(1));
+    EXPECT_EQ(left, arm(2));
+    EXPECT_EQ(right, arm(3));
+  }
+}
+
+TEST(FontTest, ShadesDarkenTowardsTheFullBlockAndHalfBlocksFillTheirHalf) {
+  const auto lit = [](std::uint8_t code) {
+    int count = 0;
+    for (const std::uint8_t row : Glyph(code)) count += std::popcount(row);
+    return count;
+  };
+  EXPECT_LT(0, lit(0xB0));
+  EXPECT_LT(lit(0xB0), lit(0xB1));
+  EXPECT_LT(lit(0xB1), lit(0xB2));
+  EXPECT_LT(lit(0xB2), lit(0xDB));
+  EXPECT_EQ(Glyph(0xDB), (Rows{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(Glyph(0xDC), (Rows{0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(Glyph(0xDF), (Rows{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}));
+  EXPECT_EQ(Glyph(0xDD), (Rows{0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0, 0xF0}));
+  EXPECT_EQ(Glyph(0xDE), (Rows{0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F}));
+}
+
 TEST(FontTest, MatchGlyphReadsBackEveryCharacterAndNothingElse) {
   for (const std::uint8_t code : Covered()) {
     SCOPED_TRACE(static_cast<int>(code));
-    EXPECT_EQ(MatchGlyph(Glyph(code)), code);
+    // The no-break space looks like the space, so that is what it reads back as; the blocks
+    // read as no character, or every solid patch of a picture would pass for text.
+    std::optional<std::uint8_t> expected = code == kNoBreakSpace ? 0x20 : code;
+    if (code >= 0xDB && code <= 0xDF) expected = std::nullopt;
+    EXPECT_EQ(MatchGlyph(Glyph(code)), expected);
     // Reading is exact: one pixel off is not the same character.
     Rows smudged = Glyph(code);
     smudged[3] ^= 0x10;
@@ -113,7 +173,7 @@ TEST(Cp437Test, EveryCharacterOfTheCodePageComesBackFromUtf8) {
     SCOPED_TRACE(c);
     const std::string utf8 = Cp437ToUtf8(code);
     EXPECT_TRUE(seen.insert(utf8).second) << "two codes give the same character";
-    // Drawn or not: a character the font lacks is still itself, shown as the box.
+    // Drawn or not: a control code the font lacks is still itself, shown as the box.
     EXPECT_EQ(Utf8ToCp437(utf8), std::string(1, static_cast<char>(code)));
   }
   for (const char32_t refused : {U'\n', U'\x7F', U'€', U'ã', U'Œ', char32_t{0x110000}}) {
@@ -137,7 +197,7 @@ TEST(Cp437Test, Utf8ToCp437StandsInForWhatItCannotShow) {
       {"empty", "", ""},
       {"euro sign", "5€", "5?"},
       {"emoji", "a😀b", "a?b"},
-      {"in the code page but not drawn", "ä░£", "\x84\xB0\x9C"},
+      {"in the code page beyond ascii", "ä░£", "\x84\xB0\x9C"},
       {"control character", "a\nb", "a?b"},
       {"stray continuation",
        "\x80"
@@ -162,8 +222,8 @@ TEST(Cp437Test, Utf8ToCp437StandsInForWhatItCannotShow) {
 
 TEST(Cp437Test, CapitalsTheCodePageLacksLoseTheirAccent) {
   EXPECT_EQ(Utf8ToCp437("ÁÀÂÃ ÍÌÎ ÓÒÔÕ ÚÙÛ ÈÊ"), "AAAA III OOOO UUU EE");
-  // The capitals it has keep their accent, drawn or not, and so does the no-break space of
-  // its last code; lower case letters and capitals with no near letter stay stand-ins.
+  // The capitals it has keep their accent, and so does the no-break space of its last code;
+  // lower case letters and capitals with no near letter stay stand-ins.
   EXPECT_EQ(Utf8ToCp437("ÉÑÜÇÖÄÅ"), "\x90\xA5\x9A\x80\x99\x8E\x8F");
   EXPECT_EQ(Utf8ToCp437("JOSÉ\u00A0ÁNGEL"),
             "JOS\x90\xFF"
