@@ -53,18 +53,12 @@ host::headless::Script ReadScript(const Options& options) {
 // The files the script's shot, text and state commands write, each at its first line.
 std::vector<ScriptOutput> OutputsOf(const host::headless::Script& script) {
   std::vector<ScriptOutput> outputs;
-  for (const std::string& file : script.OutputFiles()) {
-    for (const auto& command : script.Commands()) {
-      using Kind = host::headless::ScriptAction::Kind;
-      if (command.argument != file) continue;
-      const char* name = command.kind == Kind::kShot         ? "shot"
-                         : command.kind == Kind::kScreenText ? "text"
-                         : command.kind == Kind::kState      ? "state"
-                                                             : nullptr;
-      if (name == nullptr) continue;
-      outputs.push_back({file, command.line, name});
-      break;
-    }
+  for (const auto& command : script.Commands()) {
+    using Kind = host::headless::ScriptAction::Kind;
+    const char* name = command.kind == Kind::kShot         ? "shot"
+                       : command.kind == Kind::kScreenText ? "text"
+                                                           : "state";
+    outputs.push_back({command.argument, command.line, name});
   }
   return outputs;
 }

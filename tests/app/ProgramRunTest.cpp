@@ -625,13 +625,11 @@ TEST_F(ProgramRunTest, TwoNamesOfOneFileAreRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(result.out, "") << c.arguments;
   }
   // A script's own files: one command may write its file again, two commands may not share one.
-  const Result shared =
-      RunScript("wait 30\nshot " + In("a.png") + "\nwait 1\nstate " + In("./a.png") + "\n",
-                "--wav " + In("T"));
+  const Result shared = RunScript(
+      "wait 30\nshot " + In("a.png") + "\nwait 1\nstate " + In("a.png") + "\n", "--wav " + In("T"));
   EXPECT_EQ(shared.status, 2);
   EXPECT_EQ(shared.err, "estirpe: " + In("script.txt") + ":2: shot " + In("a.png") + " and " +
-                            In("script.txt") + ":4: state " + In("./a.png") +
-                            " are the same file\n");
+                            In("script.txt") + ":4: state " + In("a.png") + " are the same file\n");
   for (const char* file : {"T", "R", "W"}) EXPECT_EQ(Slurp(work / file), "keep") << file;
   EXPECT_EQ(Slurp(work / "game.rec"), recording);
   EXPECT_FALSE(fs::exists(work / "a.png"));

@@ -232,7 +232,11 @@ Script::~Script() = default;
 std::vector<std::string> Script::OutputFiles() const {
   std::vector<std::string> files;
   files.reserve(outputs_.size());
-  for (const ScriptAction& action : outputs_) files.push_back(action.argument);
+  for (const ScriptAction& action : outputs_) {
+    if (std::find(files.begin(), files.end(), action.argument) == files.end()) {
+      files.push_back(action.argument);
+    }
+  }
   return files;
 }
 
@@ -402,7 +406,11 @@ Script ParseScript(inputs::Rereadable source, const std::string& name) {
     for (int line = 1; ReadLine(input, text, line, name); ++line) {
       ParseLine(text, line, name, actions);
       for (ScriptAction& action : actions) {
-        if (WritesAFile(action.kind) && written.insert(action.argument).second) {
+        // One command of each kind for each file: two kinds on one file are one run's mistake,
+        // which the caller looks for.
+        const std::string kindAndFile =
+            std::to_string(static_cast<int>(action.kind)) + ' ' + action.argument;
+        if (WritesAFile(action.kind) && written.insert(kindAndFile).second) {
           outputs.push_back(std::move(action));
         } else if (firstInputLine == 0 && (action.kind == ScriptAction::Kind::kKey ||
                                            action.kind == ScriptAction::Kind::kType)) {

@@ -58,7 +58,8 @@ class Script {
   ~Script();
 
   const std::string& Name() const { return name_; }
-  // The commands that write files (shot, text, state): the first for each file, in order.
+  // The commands that write files (shot, text, state): the first of each kind for each file, in
+  // order.
   const std::vector<ScriptAction>& Commands() const { return outputs_; }
   // The files that its shot, text and state commands write, each once, in order.
   std::vector<std::string> OutputFiles() const;
