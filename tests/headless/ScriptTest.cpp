@@ -9,6 +9,7 @@
 #include <streambuf>
 
 #include "host/headless/Script.h"
+#include "support/EndlessInput.h"
 
 namespace estirpe::host::headless {
 namespace {
@@ -123,26 +124,7 @@ TEST(Script, ALongScriptIsReadAgainAsItGoesNotHeld) {
   EXPECT_EQ(ScriptCursor(script).Next()->kind, ScriptAction::Kind::kKey);  // from the start again
 }
 
-// Gives what it starts with, then `fill` without end; counts what was taken.
-class Endless : public std::streambuf {
- public:
-  Endless(char fill, std::string start) : start_(std::move(start)), fill_(fill) {}
-  std::size_t Taken() const { return taken_; }
-
- protected:
-  int_type underflow() override {
-    chunk_ = taken_ < start_.size() ? start_.substr(taken_) : std::string(4096, fill_);
-    taken_ += chunk_.size();
-    setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
-    return traits_type::to_int_type(chunk_[0]);
-  }
-
- private:
-  std::string start_;
-  char fill_;
-  std::string chunk_;
-  std::size_t taken_ = 0;
-};
+using EndlessInput = estirpe::testing::EndlessInput;
 
 TEST(Script, ALineIsRefusedOnceItPassesTheLimit) {
   const std::string longest(kMaxScriptLine - 5, 'a');
@@ -150,7 +132,7 @@ TEST(Script, ALineIsRefusedOnceItPassesTheLimit) {
   EXPECT_EQ(ErrorOf("wait 1\ntype " + longest + "a\n"),
             "run.txt:2: the line is longer than 65536 bytes");
   for (const char fill : {'\0', 'a'}) {
-    Endless endless(fill, "wait 1\n\xEF\xBB\xBF");
+    EndlessInput endless(fill, "wait 1\n\xEF\xBB\xBF");
     std::istream input(&endless);
     EXPECT_THROW(
         try { ParseScript(input, "zero"); } catch (const ScriptError& error) {

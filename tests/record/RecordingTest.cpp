@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/record/Recording.h"
+#include "support/EndlessInput.h"
 
 namespace estirpe::host::record {
 namespace {
@@ -85,34 +86,11 @@ TEST(Recording, HandEditedFormsAreRead) {
             Ending::kInterrupted);
 }
 
-// Gives `size` bytes of `fill`, then no more; counts what was taken.
-class Endless : public std::streambuf {
- public:
-  Endless(char fill, std::string start = "") : start_(std::move(start)), fill_(fill) {}
-  std::size_t Taken() const { return taken_; }
-
- protected:
-  int_type underflow() override {
-    if (taken_ < start_.size()) {
-      chunk_.assign(start_, taken_);
-    } else {
-      chunk_.assign(4096, fill_);
-    }
-    taken_ += chunk_.size();
-    setg(chunk_.data(), chunk_.data(), chunk_.data() + chunk_.size());
-    return traits_type::to_int_type(chunk_[0]);
-  }
-
- private:
-  std::string start_;
-  char fill_;
-  std::string chunk_;
-  std::size_t taken_ = 0;
-};
+using EndlessInput = estirpe::testing::EndlessInput;
 
 TEST(Recording, ALineWithoutEndIsRefusedOnceItPassesTheLimit) {
   for (const std::string& start : {std::string(), std::string(kHeader)}) {
-    Endless zeros('\0', start);
+    EndlessInput zeros('\0', start);
     std::istream in(&zeros);
     try {
       ReadRecording(in, "zero");
