@@ -21,6 +21,7 @@
 #include "app/WindowIcon.h"
 #include "host/audio/SoundRecorder.h"
 #include "host/files/OutputFile.h"
+#include "host/files/OutputStream.h"
 #include "host/files/Printable.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/process/StopSignals.h"
@@ -100,7 +101,7 @@ void Report(const std::exception& error) {
 struct Hosts {
   std::unique_ptr<host::Host> backEnd;
   std::optional<host::record::Recording> replayed;
-  std::ofstream recordFile;
+  std::optional<host::files::OutputStream> recordFile;
   std::unique_ptr<host::record::RecordingWriter> writer;
   std::unique_ptr<host::record::RecordingHost> recording;
   std::unique_ptr<host::record::ReplayHost> replay;
@@ -149,10 +150,9 @@ ExitStatus Main(const Options& options) {
   hosts.backEnd = MakeHost(options, std::move(script), outputs.Recording() ? &recorder : nullptr);
   const auto checksum = [&hosts] { return hosts.Checksum(); };
   if (!options.recordFile.empty()) {
-    hosts.recordFile.open(options.recordFile, std::ios::binary | std::ios::trunc);
-    if (!hosts.recordFile) throw host::files::OutputError(options.recordFile, errno);
+    hosts.recordFile.emplace(options.recordFile);
     hosts.writer =
-        std::make_unique<host::record::RecordingWriter>(hosts.recordFile, options.recordFile);
+        std::make_unique<host::record::RecordingWriter>(*hosts.recordFile, options.recordFile);
     hosts.writer->WriteHeader(*header);
     hosts.recording =
         std::make_unique<host::record::RecordingHost>(*hosts.backEnd, *hosts.writer, checksum);
@@ -222,14 +222,7 @@ ExitStatus Main(const Options& options) {
   // The sound of the run so far is kept however it ended.
   try {
     WriteRecordings(outputs, recorder, machine.Step());
-    if (hosts.recordFile.is_open()) {
-      // A write that failed on the way was reported then; the file is only closed.
-      const bool failedBefore = !hosts.recordFile;
-      hosts.recordFile.close();
-      if (!hosts.recordFile && !failedBefore) {
-        throw host::files::OutputError(options.recordFile, errno);
-      }
-    }
+    if (hosts.recordFile) hosts.recordFile->Finish();
   } catch (const host::files::OutputError& error) {
     Report(error);
     if (status == ExitStatus::kSuccess) status = ExitStatus::kOutput;

@@ -647,6 +647,12 @@ TEST_F(ProgramRunTest, AStreamsNameWritesIntoTheStreamAndAClosedOneIsAnError) {
   EXPECT_EQ(open.status, 0) << open.err;
   EXPECT_EQ(open.out.size(), 25 * 41 + 3 + 23u) << open.out;
   EXPECT_NE(open.out.find("\n--\nscript done at tick 30\n"), std::string::npos) << open.out;
+  // A recording into standard output, which the shell made a file: its lines, then the run's.
+  const Result recorded = RunScript("wait 30\n", "--record /dev/stdout");
+  EXPECT_EQ(recorded.status, 0) << recorded.err;
+  EXPECT_EQ(recorded.out.rfind("estirpe-recording 1\n", 0), 0u) << recorded.out;
+  EXPECT_NE(recorded.out.find(" end stopped "), std::string::npos) << recorded.out;
+  EXPECT_EQ(LastLine(recorded.out), "script done at tick 30");
   struct Case {
     std::string script;
     std::string extra;

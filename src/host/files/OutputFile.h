@@ -51,6 +51,11 @@ class OutputFile {
   const std::filesystem::path& Path() const { return path_; }
 
   void Write(std::string_view bytes);
+  // Writes what is buffered into the file now (for a file written in place, to be read as it
+  // grows).
+  void Push() { Flush(); }
+  // Whether it may still be written: not finished, and no write failed.
+  bool Open() const { return file_.file.Open(); }
   // Writes what is buffered, makes it durable, closes the file and puts it in place.
   void Finish();
   // As Finish, but only onto a free name: false, and the file dropped, when something stands
