@@ -257,8 +257,13 @@ TEST_F(ProgramRunTest, InputsThatCannotBeReadAreStatusThreeAndAPipeWillDo) {
 }
 
 TEST_F(ProgramRunTest, InputsWithoutEndAreRefusedAtOnceNamingTheLine) {
-  // With little memory to take: reading either to its end would fail, not pass.
+  // With little memory to take: reading either to its end would fail, not pass. (The address
+  // sanitizer reserves terabytes of address space at start, so there it runs without.)
+#ifdef __SANITIZE_ADDRESS__
+  const std::string limit;
+#else
   const std::string limit = "ulimit -v 400000 && ";
+#endif
   const std::string data_ = " --data " + data.Directory().string();
   const Result script = Run("--headless --script /dev/zero" + data_, limit);
   EXPECT_EQ(script.status, 3);
