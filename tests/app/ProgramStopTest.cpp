@@ -228,12 +228,19 @@ class XServer {
         Spawned::Environment{}, folder / "xvfb.out", folder / "xvfb.err",
         std::vector<std::pair<int, int>>{{ends[1], 3}});
     ::close(ends[1]);
+    // The server writes the number and its line end apart: the pipe stays open until both
+    // came, or the server, finding it closed, gives up.
+    std::string number;
     pollfd ready{ends[0], POLLIN, 0};
-    char number[16] = {};
-    if (::poll(&ready, 1, 10000) == 1 && ::read(ends[0], number, sizeof number - 1) > 0) {
-      display_ = ":" + std::string(number, std::strcspn(number, "\n"));
+    char got = 0;
+    while (number.find('\n') == std::string::npos && ::poll(&ready, 1, 10000) == 1 &&
+           ::read(ends[0], &got, 1) == 1) {
+      number += got;
     }
     ::close(ends[0]);
+    if (number.size() > 1 && number.back() == '\n') {
+      display_ = ":" + number.substr(0, number.size() - 1);
+    }
   }
 
   const std::string& Display() const { return display_; }
@@ -253,7 +260,7 @@ TEST_F(ProgramStopTest, ALostXDisplayEndsTheRunAsTheWindowsFailureWithItsOutputs
   const auto run = StartRecorded({}, {{"DISPLAY", server.Display()},
                                       {"SDL_VIDEODRIVER", std::nullopt},
                                       {"SDL_AUDIODRIVER", "dummy"}});
-  ASSERT_TRUE(Running(*run)) << Slurp(In("stderr"));
+  ASSERT_TRUE(Running(*run)) << Slurp(In("stderr")) << Slurp(In("x/xvfb.err"));
   server.End();
   const std::optional<int> status = run->Wait(5s);
   ASSERT_TRUE(status && WIFEXITED(*status)) << "still running, or killed";
