@@ -2,10 +2,12 @@
 // when it is written, whoever wrote that, and nothing another run wrote is lost.
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -55,25 +57,19 @@ TEST_F(RecordStoreTest, ANewEntryGoesIntoWhatTheFileHoldsNowByTheGamesRule) {
   struct Case {
     const char* what;
     std::string before;  // what another run left in the file; empty: no file
-    shell::RecordEntry entry;
+    std::int16_t score;
+    const char* name;
     std::string after;
   };
   const std::string tens = Table("100 A\n50 B\n50 C\n10 D\n0 E\n0 F\n");
   const Case cases[] = {
-      {"no file yet", "", {115, "ANA"}, Table("115 ANA\n0 \n0 \n0 \n0 \n0 \n")},
-      {"equals stay above, the pushed-down pass their equals",
-       tens,
-       {70, "X"},
+      {"no file yet", "", 115, "ANA", Table("115 ANA\n0 \n0 \n0 \n0 \n0 \n")},
+      {"equals stay above, the pushed-down pass their equals", tens, 70, "X",
        Table("100 A\n70 X\n50 C\n50 B\n10 D\n0 F\n")},
-      {"an equal score lands below",
-       tens,
-       {50, "X"},
-       Table("100 A\n50 B\n50 C\n50 X\n10 D\n0 F\n")},
-      {"the best", tens, {32767, "\x99\x9C"}, Table("32767 Ö£\n100 A\n50 C\n50 B\n10 D\n0 F\n")},
+      {"an equal score lands below", tens, 50, "X", Table("100 A\n50 B\n50 C\n50 X\n10 D\n0 F\n")},
+      {"the best", tens, 32767, "\x99\x9C", Table("32767 Ö£\n100 A\n50 C\n50 B\n10 D\n0 F\n")},
       // The other run's records are all higher: this one is out, and the file stays.
-      {"no longer a record",
-       Table("9 A\n9 B\n9 C\n9 D\n9 E\n9 F\n"),
-       {9, "X"},
+      {"no longer a record", Table("9 A\n9 B\n9 C\n9 D\n9 E\n9 F\n"), 9, "X",
        Table("9 A\n9 B\n9 C\n9 D\n9 E\n9 F\n")},
   };
   for (const Case& c : cases) {
@@ -81,7 +77,7 @@ TEST_F(RecordStoreTest, ANewEntryGoesIntoWhatTheFileHoldsNowByTheGamesRule) {
     const fs::path file = work / "r.txt";
     fs::remove(file);
     if (!c.before.empty()) std::ofstream(file, std::ios::binary) << c.before;
-    RecordStore(file).Save(c.entry);
+    RecordStore(file).Save({c.score, c.name});
     EXPECT_EQ(Slurp(file), c.after);
     EXPECT_EQ(Files(), std::vector<std::string>{"r.txt"}) << "nothing left beside it";
   }
