@@ -102,6 +102,19 @@ class PageTest(unittest.TestCase):
             return {shares: counts.map((n) => n / total), lit: lit / total};
         """, list(wanted))
 
+    def wait_steady(self, timeout=10):
+        """The program's state once two looks 200 ms apart find it the same."""
+        deadline = time.monotonic() + timeout
+        last = self.inspect()["state"]
+        while True:
+            time.sleep(0.2)
+            now = self.inspect()["state"]
+            if now == last:
+                return now
+            if time.monotonic() > deadline:
+                self.fail(f"the state never stood still; last: {now}")
+            last = now
+
     def hold(self, key, ms):
         self.browser.keys(("down", key), ("pause", ms), ("up", key))
 
@@ -173,10 +186,13 @@ class PlayTest(PageTest):
         self.browser.run("window.dispatchEvent(new Event('focus'));")
         self.wait_state(lambda a: a["state"] != frozen, timeout=5, what="the game to go on")
 
-        # F1 pauses: nothing moves, the arrow keys included, until a key is pressed.
-        self.hold(KEYS["F1"], 150)
-        paused = self.inspect()["state"]
-        self.hold("o", 400)
+        # F1 pauses: nothing moves, the arrow keys included, until a key is pressed. The pause
+        # waits for every key to be let go before it takes a key that goes on, so O goes down
+        # while F1 is still held: pressed after, it could come once the pause takes typed keys,
+        # and end it, on a page that happens to look in between.
+        self.browser.keys(("down", KEYS["F1"]))
+        paused = self.wait_steady()
+        self.browser.keys(("down", "o"), ("up", KEYS["F1"]), ("pause", 400), ("up", "o"))
         time.sleep(0.3)
         still = self.inspect()["state"]
         self.assertEqual(paused, still)
