@@ -10,14 +10,6 @@ namespace estirpe::app {
 
 namespace {
 
-constexpr std::array<const char*, 4> kDataFiles = {"T1.CMP", "T2.CMP", "T3.CMP", "TECLAINT.BIN"};
-
-std::string Upper(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-  return text;
-}
-
 // The data built next to the program, or installed beside it under share/.
 std::filesystem::path ProgramDataDirectory() {
   std::error_code error;
@@ -35,15 +27,21 @@ bool HoldsAllDataFiles(const std::filesystem::path& folder) {
   std::array<bool, kDataFiles.size()> found{};
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const std::string name = Upper(entry.path().filename().string());
-    for (std::size_t i = 0; i < kDataFiles.size(); ++i) {
-      if (name == kDataFiles[i] && entry.is_regular_file(error)) found[i] = true;
-    }
+    const int index = DataFileIndex(entry.path().filename().string());
+    if (index >= 0 && entry.is_regular_file(error)) found[static_cast<std::size_t>(index)] = true;
   }
   return std::all_of(found.begin(), found.end(), [](bool present) { return present; });
 }
 
 }  // namespace
+
+int DataFileIndex(std::string_view name) {
+  std::string upper(name);
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  const auto* found = std::find(kDataFiles.begin(), kDataFiles.end(), upper);
+  return found == kDataFiles.end() ? -1 : static_cast<int>(found - kDataFiles.begin());
+}
 
 std::filesystem::path DefaultDataDirectory() {
   std::error_code error;

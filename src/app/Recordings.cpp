@@ -5,6 +5,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "app/DataDirectory.h"
 #include "host/files/Printable.h"
 #include "platform/Checksum.h"
 #include "platform/Cp437.h"
@@ -12,9 +13,6 @@
 namespace estirpe::app {
 
 namespace {
-
-constexpr std::array<std::string_view, 4> kDataFiles = {"T1.CMP", "T2.CMP", "T3.CMP",
-                                                        "TECLAINT.BIN"};
 
 std::uint64_t SumOf(const platform::DataFiles& files, std::string_view name) {
   platform::Checksum sum;
@@ -54,12 +52,10 @@ shell::RecordTable StartingTable(const host::record::Header& header) {
 
 host::record::Recording ReadReplay(const std::filesystem::path& file,
                                    const platform::DataFiles& files) {
-  const std::string label = "the recording " + host::files::Printable(file.string());
   std::optional<host::inputs::Rereadable> source;
   try {
-    source.emplace(host::inputs::Rereadable::Open(file.string(), label));
-  } catch (const std::system_error& error) {
-    throw host::record::RecordingError("cannot read " + label + ": " + error.code().message());
+    source.emplace(host::inputs::Rereadable::Open(
+        file.string(), "the recording " + host::files::Printable(file.string())));
   } catch (const host::inputs::ReadError& error) {
     throw host::record::RecordingError(error.what());
   }

@@ -1,29 +1,13 @@
 #include "app/RunFiles.h"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
 #include <optional>
-#include <string_view>
 #include <system_error>
 
+#include "app/DataDirectory.h"
 #include "host/files/Printable.h"
 #include "host/files/SameFile.h"
 
 namespace estirpe::app {
-
-namespace {
-
-constexpr std::array<std::string_view, 4> kDataFiles = {"T1.CMP", "T2.CMP", "T3.CMP",
-                                                        "TECLAINT.BIN"};
-
-bool IsDataFile(const std::string& name) {
-  std::string upper = name;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return std::find(kDataFiles.begin(), kDataFiles.end(), upper) != kDataFiles.end();
-}
-
-}  // namespace
 
 std::vector<RunFile> FilesOfTheRun(const Options& options,
                                    const std::filesystem::path& dataDirectory,
@@ -33,9 +17,9 @@ std::vector<RunFile> FilesOfTheRun(const Options& options,
   std::error_code error;
   for (std::filesystem::directory_iterator entry(dataDirectory, error), end; !error && entry != end;
        entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
-    if (IsDataFile(name))
+    if (DataFileIndex(entry->path().filename().string()) >= 0) {
       files.push_back({"the data file " + entry->path().string(), *entry, false, {}});
+    }
   }
   const auto option = [&](const char* name, const std::string& value, bool written) {
     if (!value.empty()) files.push_back({std::string(name) + " " + value, value, written, {}});

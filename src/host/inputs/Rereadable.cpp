@@ -111,11 +111,10 @@ Rereadable::Rereadable(std::istream& once, std::string label) : state_(std::make
 Rereadable Rereadable::Open(const std::string& path, std::string label) {
   std::error_code ignored;
   const std::filesystem::file_status status = std::filesystem::status(path, ignored);
-  if (std::filesystem::is_directory(status)) {
-    throw std::system_error(EISDIR, std::generic_category());
-  }
+  if (std::filesystem::is_directory(status))
+    throw ReadError("cannot read " + label + ": " + Reason(EISDIR));
   File file(std::fopen(path.c_str(), "rb"));
-  if (!file) throw std::system_error(errno != 0 ? errno : EIO, std::generic_category());
+  if (!file) throw ReadError("cannot read " + label + ": " + Reason(errno));
   auto state = std::make_unique<State>();
   state->label = std::move(label);
   if (std::filesystem::is_regular_file(status)) {

@@ -21,8 +21,8 @@ class ReadError : public std::runtime_error {
 
 class Rereadable {
  public:
-  // Opens a file; `label` names it in messages ("script run.txt"). Throws std::system_error
-  // with the system's reason when it cannot be opened, and EISDIR for a directory.
+  // Opens a file; `label` names it in messages ("script run.txt"). Throws ReadError "cannot read
+  // LABEL: REASON" when it cannot be opened, a directory included.
   static Rereadable Open(const std::string& path, std::string label);
   // A stream that can be read only once, from where it stands: a test's or a page's text.
   Rereadable(std::istream& once, std::string label);
