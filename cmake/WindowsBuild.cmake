@@ -54,3 +54,6 @@ function(estirpe_windows_program target)
   set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/estirpe.rc PROPERTIES
     OBJECT_DEPENDS "${ESTIRPE_ICON_FILE};${ESTIRPE_MANIFEST_FILE}")
 endfunction()
+
+# The tests are listed when ctest runs them, under Wine, rather than while building.
+set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)

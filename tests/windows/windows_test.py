@@ -75,6 +75,8 @@ def prepare_wine():
     os.environ.pop("SDL_VIDEODRIVER", None)
     started = time.monotonic()
     run(["wineboot", "--init"], timeout=300)
+    # One Wine server for every program of the run, rather than one started for each.
+    subprocess.Popen(["wineserver", "--persistent"])
     print(f"Wine's prefix ready in {time.monotonic() - started:.1f} s", flush=True)
 
 
