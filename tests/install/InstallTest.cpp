@@ -53,7 +53,7 @@ class InstallTest : public ::testing::Test {
 
   // Installs the build under work/prefix and gives that folder.
   fs::path Install() const {
-    const fs::path prefix = work / "prefix";
+    fs::path prefix = work / "prefix";
     const Result install = Run(std::string(ESTIRPE_CMAKE) + " --install " + ESTIRPE_BUILD_DIR +
                                " --prefix " + prefix.string());
     EXPECT_EQ(install.status, 0) << install.out;
