@@ -1,6 +1,6 @@
 // What `cmake --install` puts where a desktop looks for it, and the Debian package made of the
-// same: the program that finds its data from any folder, the menu entry, the icons and the
-// manual page that documents every option.
+// same: the program that finds its data from any folder, the menu entry, what software centres
+// show, the icons and the manual page that documents every option.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,15 @@ class InstallTest : public ::testing::Test {
 
   Result Run(const std::string& command) const { return Shell(command, work / "log"); }
 
+  // Installs the build under work/prefix and gives that folder.
+  fs::path Install() const {
+    fs::path prefix = work / "prefix";
+    const Result install = Run(std::string(ESTIRPE_CMAKE) + " --install " + ESTIRPE_BUILD_DIR +
+                               " --prefix " + prefix.string());
+    EXPECT_EQ(install.status, 0) << install.out;
+    return prefix;
+  }
+
   fs::path work;
 };
 
@@ -90,10 +99,8 @@ bool Documents(const std::string& manual, const std::string& option) {
 }
 
 TEST_F(InstallTest, EachPieceLandsWhereTheDesktopLooksAndTheProgramFindsItsData) {
-  const fs::path prefix = work / "prefix";
-  const Result install = Run(std::string(ESTIRPE_CMAKE) + " --install " + ESTIRPE_BUILD_DIR +
-                             " --prefix " + prefix.string());
-  ASSERT_EQ(install.status, 0) << install.out;
+  const fs::path prefix = Install();
+  ASSERT_FALSE(HasFailure());
 
   const fs::path program = prefix / "bin/estirpe";
   ASSERT_TRUE(fs::exists(program));
@@ -136,9 +143,22 @@ TEST_F(InstallTest, EachPieceLandsWhereTheDesktopLooksAndTheProgramFindsItsData)
   EXPECT_NE(missing.out.find((prefix / "share/estirpe").string()), std::string::npos)
       << missing.out;
 
-  // The manual page documents every option that --help prints, and the keys.
-  const std::string manual = Slurp(prefix / "share/man/man6/estirpe.6");
-  ASSERT_FALSE(manual.empty());
+  // The manual page is compressed without the name and time that would make each build's
+  // bytes differ, and man reads it.
+  const fs::path page = prefix / "share/man/man6/estirpe.6.gz";
+  const std::string compressed = Slurp(page);
+  ASSERT_GE(compressed.size(), 10u);
+  EXPECT_EQ(compressed.compare(0, 3, "\x1F\x8B\x08"), 0) << "gzip's header";
+  EXPECT_EQ(compressed[3] & 0x08, 0) << "no file name";
+  EXPECT_EQ(compressed.compare(4, 4, std::string(4, '\0')), 0) << "no time";
+  const Result manual = Run("zcat " + page.string());
+  ASSERT_EQ(manual.status, 0) << manual.out;
+  EXPECT_EQ(manual.out, Slurp(fs::path(ESTIRPE_SOURCE_DIR) / "desktop/estirpe.6"));
+  const Result shown = Run("MANWIDTH=80 man -P cat -l " + page.string());
+  EXPECT_EQ(shown.status, 0) << shown.out;
+  EXPECT_NE(shown.out.find("keep the colony of the cave alive"), std::string::npos) << shown.out;
+
+  // It documents every option that --help prints, and the keys.
   const Result help = Run(program.string() + " --help");
   ASSERT_EQ(help.status, 0) << help.out;
   // Every word of the help that starts like an option: "-h,--help", "--data", "Needs: --headless".
@@ -158,11 +178,36 @@ TEST_F(InstallTest, EachPieceLandsWhereTheDesktopLooksAndTheProgramFindsItsData)
   }
   EXPECT_GE(options.size(), 14u) << help.out;
   for (const std::string& name : options) {
-    EXPECT_TRUE(Documents(manual, name)) << name << " is not in the manual page";
+    EXPECT_TRUE(Documents(manual.out, name)) << name << " is not in the manual page";
   }
-  EXPECT_NE(manual.find(".SH KEYS"), std::string::npos);
+  EXPECT_NE(manual.out.find(".SH KEYS"), std::string::npos);
   for (const char* key : {"Q up, A down, O left, P right", "F1", "Esc", "Alt+Enter"}) {
-    EXPECT_NE(manual.find(key), std::string::npos) << key;
+    EXPECT_NE(manual.out.find(key), std::string::npos) << key;
+  }
+}
+
+// The software centres' entry: valid, and tied to the menu entry that is installed with it.
+TEST_F(InstallTest, TheSoftwareCentresEntryIsValid) {
+  if (Run("command -v appstreamcli").status != 0) {
+    GTEST_SKIP() << "appstreamcli (Debian's appstream) is not installed";
+  }
+  const fs::path prefix = Install();
+  ASSERT_FALSE(HasFailure());
+  const fs::path metainfo = prefix / "share/metainfo/estirpe.metainfo.xml";
+  ASSERT_TRUE(fs::exists(metainfo));
+  // The id is the menu entry's own name, as the project has no domain to make a reverse-DNS one
+  // of: that is the one remark let pass. validate-tree also finds the menu entry it launches.
+  const std::string quiet = " --no-net --override cid-desktopapp-is-not-rdns=info ";
+  for (const std::string& check :
+       {"validate" + quiet + metainfo.string(), "validate-tree" + quiet + prefix.string()}) {
+    const Result validate = Run("appstreamcli " + check);
+    EXPECT_EQ(validate.status, 0) << check << "\n" << validate.out;
+  }
+  const std::string entry = Slurp(metainfo);
+  for (const char* part :
+       {"<launchable type=\"desktop-id\">estirpe.desktop</launchable>", "<binary>estirpe</binary>",
+        "<release version=\"" ESTIRPE_VERSION "\""}) {
+    EXPECT_NE(entry.find(part), std::string::npos) << part;
   }
 }
 
@@ -177,6 +222,10 @@ TEST_F(InstallTest, TheDebianPackageHoldsItAllAndDeclaresWhatItNeeds) {
   }
   ASSERT_FALSE(package.empty()) << pack.out;
 
+  const Result maintainer = Run("dpkg-deb -f " + package.string() + " Maintainer");
+  ASSERT_EQ(maintainer.status, 0) << maintainer.out;
+  EXPECT_EQ(maintainer.out, std::string(ESTIRPE_MAINTAINER) + "\n");
+
   const Result depends = Run("dpkg-deb -f " + package.string() + " Depends");
   ASSERT_EQ(depends.status, 0) << depends.out;
   for (const char* library : {"libsdl2-2.0-0", "libpng16-16", "libstdc++6", "libc6"}) {
@@ -185,7 +234,8 @@ TEST_F(InstallTest, TheDebianPackageHoldsItAllAndDeclaresWhatItNeeds) {
   const Result contents = Run("dpkg-deb -c " + package.string());
   ASSERT_EQ(contents.status, 0) << contents.out;
   std::vector<std::string> files = {"./usr/bin/estirpe", "./usr/share/applications/estirpe.desktop",
-                                    "./usr/share/man/man6/estirpe.6"};
+                                    "./usr/share/metainfo/estirpe.metainfo.xml",
+                                    "./usr/share/man/man6/estirpe.6.gz"};
   for (const char* file : kDataFiles) files.push_back(std::string("./usr/share/estirpe/") + file);
   for (const int size : kIconSizes) {
     files.push_back("./usr/share/icons/hicolor/" + std::to_string(size) + "x" +

@@ -1,11 +1,16 @@
 // The icons: whole pixels of the picture's three colours, the drawn part in the middle, and the
-// game's caveman as large as he fits.
+// game's caveman as large as he fits; and the Windows icon that holds every size.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 
+#include "icon/IcoFile.h"
 #include "icon/IconArt.h"
 
 namespace estirpe::icon {
@@ -63,6 +68,64 @@ TEST(Icon, TheCavemanFillsEachLargeIcon) {
     }
     EXPECT_EQ(rows, c.drawnRows) << c.size;
   }
+}
+
+std::string Slurp(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A little-endian number of `count` bytes at `at`; a big-endian one of four bytes.
+std::uint32_t Little(const std::string& bytes, std::size_t at, int count) {
+  std::uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i)
+    value = value << 8 | static_cast<unsigned char>(bytes.at(at + static_cast<std::size_t>(i)));
+  return value;
+}
+std::uint32_t Big(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    value = value << 8 | static_cast<unsigned char>(bytes.at(at + i));
+  return value;
+}
+
+// The built estirpe.ico read back: its directory lists the six sizes, in order and packed one
+// after the other, and each entry is the very PNG the desktop gets at that size.
+TEST(Icon, TheWindowsIconHoldsEverySizeAsItsPng) {
+  const std::filesystem::path folder = ESTIRPE_TEST_ICON_DIR;
+  const std::string ico = Slurp(folder / "estirpe.ico");
+  ASSERT_GE(ico.size(), 6u);
+  EXPECT_EQ(Little(ico, 0, 2), 0u) << "reserved";
+  EXPECT_EQ(Little(ico, 2, 2), 1u) << "an icon";
+  ASSERT_EQ(Little(ico, 4, 2), 6u) << "images";
+  std::size_t next = 6 + 6 * 16;
+  int entry = 0;
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    const std::size_t at = 6 + 16 * static_cast<std::size_t>(entry++);
+    EXPECT_EQ(Little(ico, at, 1), static_cast<std::uint32_t>(size % 256)) << "width";
+    EXPECT_EQ(Little(ico, at + 1, 1), static_cast<std::uint32_t>(size % 256)) << "height";
+    EXPECT_EQ(Little(ico, at + 2, 2), 0u) << "no palette, reserved";
+    EXPECT_EQ(Little(ico, at + 4, 2), 1u) << "planes";
+    EXPECT_EQ(Little(ico, at + 6, 2), 32u) << "bits a pixel";
+    const std::uint32_t length = Little(ico, at + 8, 4);
+    const std::uint32_t offset = Little(ico, at + 12, 4);
+    ASSERT_EQ(offset, next);
+    ASSERT_LE(offset + length, ico.size());
+    next = offset + length;
+    const std::string png = ico.substr(offset, length);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1A\n"), 0);
+    EXPECT_EQ(png.compare(12, 4, "IHDR"), 0);
+    EXPECT_EQ(Big(png, 16), static_cast<std::uint32_t>(size));
+    EXPECT_EQ(Big(png, 20), static_cast<std::uint32_t>(size));
+    const std::string name = std::to_string(size) + "x" + std::to_string(size);
+    EXPECT_EQ(png, Slurp(folder / name / "apps/estirpe.png"));
+  }
+  EXPECT_EQ(next, ico.size()) << "nothing after the last image";
+
+  for (const int size : {0, 257}) EXPECT_THROW(MakeIco({{size, {}}}), std::invalid_argument);
+  EXPECT_THROW(MakeIco({}), std::invalid_argument);
 }
 
 }  // namespace

@@ -2,36 +2,47 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace estirpe::icon {
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+struct Output {
+  std::vector<unsigned char> bytes;
+  std::string error = "out of memory";
 };
 
 // libpng leaves by longjmp on an error; the message is kept for the exception thrown after.
 void OnError(png_structp png, png_const_charp message) {
-  *static_cast<std::string*>(png_get_error_ptr(png)) = message;
+  static_cast<Output*>(png_get_error_ptr(png))->error = message;
   png_longjmp(png, 1);
 }
 
+// No exception may pass through libpng's C frames: a failure to grow becomes libpng's error.
+void OnWrite(png_structp png, png_bytep data, png_size_t length) {
+  auto& bytes = static_cast<Output*>(png_get_io_ptr(png))->bytes;
+  try {
+    bytes.insert(bytes.end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    png_error(png, "out of memory");
+  }
+}
+
+void OnFlush(png_structp) {}
+
 // Only plain values live in this frame, so the longjmp back into it skips no destructor.
-bool WriteImage(std::FILE* file, std::string* error, int size, png_bytep* rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, error, OnError, nullptr);
+bool EncodeImage(Output* output, int size, png_bytep* rows) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, output, OnError, nullptr);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, output, OnWrite, OnFlush);
   png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8,
                PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
@@ -44,9 +55,7 @@ bool WriteImage(std::FILE* file, std::string* error, int size, png_bytep* rows) 
 
 }  // namespace
 
-void WriteRgbaPng(const std::filesystem::path& path, const Icon& icon) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-  if (!file) throw std::runtime_error("cannot write " + path.string());
+std::vector<unsigned char> EncodeRgbaPng(const Icon& icon) {
   std::vector<png_byte> bytes(icon.argb.size() * 4);
   for (std::size_t i = 0; i < icon.argb.size(); ++i) {
     const std::uint32_t pixel = icon.argb[i];
@@ -58,10 +67,12 @@ void WriteRgbaPng(const std::filesystem::path& path, const Icon& icon) {
   const auto stride = static_cast<std::size_t>(icon.size) * 4;
   std::vector<png_bytep> rows(static_cast<std::size_t>(icon.size));
   for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = &bytes[y * stride];
-  std::string error = "out of memory";
-  if (!WriteImage(file.get(), &error, icon.size, rows.data()) || std::fflush(file.get()) != 0) {
-    throw std::runtime_error("cannot write " + path.string() + ": " + error);
+  Output output;
+  if (!EncodeImage(&output, icon.size, rows.data())) {
+    throw std::runtime_error("cannot make the " + std::to_string(icon.size) + "x" +
+                             std::to_string(icon.size) + " PNG: " + output.error);
   }
+  return std::move(output.bytes);
 }
 
 }  // namespace estirpe::icon

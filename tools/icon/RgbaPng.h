@@ -1,12 +1,12 @@
 #pragma once
 
-#include <filesystem>
+#include <vector>
 
 #include "IconArt.h"
 
 namespace estirpe::icon {
 
-// Writes the icon as an 8-bit RGBA PNG; throws std::runtime_error when it cannot.
-void WriteRgbaPng(const std::filesystem::path& path, const Icon& icon);
+// The icon as the bytes of an 8-bit RGBA PNG; throws std::runtime_error when libpng fails.
+std::vector<unsigned char> EncodeRgbaPng(const Icon& icon);
 
 }  // namespace estirpe::icon

@@ -1,6 +1,7 @@
 // estirpe_icons ASSETS_DIR OUT_DIR: the program's icon at every size the desktop asks for,
 // from the game's picture of the caveman (hand-drawn smaller ones where he would not fit):
 //   OUT_DIR/<N>x<N>/apps/estirpe.png   for N = 16, 32, 48, 64, 128 and 256
+//   OUT_DIR/estirpe.ico                all of them in one, for Windows
 //   OUT_DIR/WindowIcon.inc             the 48x48 one as ARGB numbers, for the window
 
 #include <exception>
@@ -8,7 +9,9 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "IcoFile.h"
 #include "IconArt.h"
 #include "RgbaPng.h"
 
@@ -32,6 +35,14 @@ constexpr Source kSources[] = {
     {128, "images/player_right_0.txt", 40, 43}, {256, "images/player_right_0.txt", 40, 43},
 };
 
+void WriteBytes(const fs::path& path, const std::vector<unsigned char>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
 void WriteWindowIcon(const fs::path& path, const Icon& icon) {
   std::ofstream out(path);
   out << "// Made by estirpe_icons from the game's art: " << icon.size << "x" << icon.size
@@ -53,6 +64,7 @@ int main(int argc, char** argv) {
   try {
     const fs::path assets = argv[1];
     const fs::path out = argv[2];
+    std::vector<estirpe::icon::IcoImage> windowsIcon;
     for (const Source& source : kSources) {
       const Icon icon = estirpe::icon::MakeIcon(
           estirpe::mkdata::ReadGrid(assets / source.file, source.width, source.height),
@@ -62,9 +74,12 @@ int main(int argc, char** argv) {
       size += std::to_string(source.size);
       const fs::path folder = out / size / "apps";
       fs::create_directories(folder);
-      estirpe::icon::WriteRgbaPng(folder / "estirpe.png", icon);
+      std::vector<unsigned char> png = estirpe::icon::EncodeRgbaPng(icon);
+      WriteBytes(folder / "estirpe.png", png);
+      windowsIcon.push_back({source.size, std::move(png)});
       if (source.size == kWindowIconSize) WriteWindowIcon(out / "WindowIcon.inc", icon);
     }
+    WriteBytes(out / "estirpe.ico", estirpe::icon::MakeIco(windowsIcon));
   } catch (const std::exception& error) {
     std::cerr << "estirpe_icons: " << error.what() << '\n';
     return 1;
