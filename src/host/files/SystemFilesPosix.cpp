@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "host/files/CFiles.h"
 #include "host/files/Names.h"
 #include "host/files/SystemFiles.h"
 
@@ -318,6 +319,14 @@ std::filesystem::path PathOf(std::string_view utf8) {
 
 std::string Utf8Of(const std::filesystem::path& path) {
   return path.string();
+}
+
+std::FILE* OpenCFile(const std::filesystem::path& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
+}
+
+std::FILE* TemporaryCFile() {
+  return std::tmpfile();
 }
 
 }  // namespace estirpe::host::files

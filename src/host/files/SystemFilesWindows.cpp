@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "host/files/CFiles.h"
 #include "host/files/Names.h"
 #include "host/files/SystemFiles.h"
 #include "host/files/Win32Error.h"
@@ -386,6 +387,44 @@ std::string Utf8Of(const std::filesystem::path& path) {
   std::string text(static_cast<std::size_t>(bytes), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), bytes, nullptr, nullptr);
   return text;
+}
+
+std::FILE* OpenCFile(const std::filesystem::path& path, const char* mode) {
+  return ::_wfopen(path.c_str(), PathOf(mode).c_str());
+}
+
+std::FILE* TemporaryCFile() {
+  std::wstring folder(MAX_PATH + 1, L'\0');
+  const DWORD length = ::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
+  if (length == 0 || length >= folder.size()) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  folder.resize(length);
+  std::mt19937_64 random = system::Random();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path name = system::TemporaryName(folder, random);
+    const HANDLE handle =
+        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (::GetLastError() == ERROR_FILE_EXISTS) continue;
+      errno = system::LastErrno();
+      return nullptr;
+    }
+    int error = 0;
+    system::Descriptor file = system::Adopt(handle, _O_RDWR, error);
+    if (!file.Open()) {
+      errno = error;
+      return nullptr;
+    }
+    std::FILE* stream = ::_fdopen(file.Get(), "w+b");
+    if (stream != nullptr) static_cast<void>(file.Release());
+    return stream;
+  }
+  errno = EEXIST;
+  return nullptr;
 }
 
 }  // namespace estirpe::host::files
