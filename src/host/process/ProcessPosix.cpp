@@ -2,6 +2,7 @@
 // them, and the timers are fine already.
 
 #include <system_error>
+#include <thread>
 
 #include "host/process/CommandLine.h"
 #include "host/process/FineTimer.h"
@@ -25,5 +26,10 @@ std::filesystem::path ProgramFile() {
 
 FineTimer::FineTimer() = default;
 FineTimer::~FineTimer() = default;
+
+void FineTimer::SleepUntil(std::chrono::steady_clock::time_point deadline) const {
+  // sleep_until ends at the deadline or after it; a signal does not cut it short either.
+  while (std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_until(deadline);
+}
 
 }  // namespace estirpe::host::process

@@ -1,5 +1,5 @@
 // The process layer on Windows: the arguments from the UTF-16 command line, the parent's
-// console for a program built without one, the program's file, and a fine timer.
+// console for a program built without one, the program's file, and a fine timer and sleep.
 
 #include <windows.h>
 // After windows.h, which they need.
@@ -38,6 +38,12 @@ bool Leads(DWORD which) {
   return handle != nullptr && handle != INVALID_HANDLE_VALUE &&
          ::GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
+
+#ifdef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+constexpr DWORD kHighResolutionTimer = CREATE_WAITABLE_TIMER_HIGH_RESOLUTION;
+#else
+constexpr DWORD kHighResolutionTimer = 0x2;  // not in older SDK headers
+#endif
 
 }  // namespace
 
@@ -91,10 +97,32 @@ std::filesystem::path ProgramFile() {
   }
 }
 
-FineTimer::FineTimer() : fine_(::timeBeginPeriod(1) == TIMERR_NOERROR) {}
+FineTimer::FineTimer() : fine_(::timeBeginPeriod(1) == TIMERR_NOERROR) {
+  // A high-resolution timer (Windows 10 from 1803 on) wakes within a fraction of a millisecond;
+  // an older system's plain one keeps the 1 ms grain asked for above.
+  timer_ = ::CreateWaitableTimerExW(nullptr, nullptr, kHighResolutionTimer, TIMER_ALL_ACCESS);
+  if (timer_ == nullptr) timer_ = ::CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+}
 
 FineTimer::~FineTimer() {
+  if (timer_ != nullptr) ::CloseHandle(timer_);
   if (fine_) ::timeEndPeriod(1);
+}
+
+void FineTimer::SleepUntil(std::chrono::steady_clock::time_point deadline) const {
+  for (auto now = std::chrono::steady_clock::now(); now < deadline;
+       now = std::chrono::steady_clock::now()) {
+    // In 100 ns units, rounded up; negative for a time from now.
+    const auto units =
+        (std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now).count() + 99) / 100;
+    LARGE_INTEGER due{};
+    due.QuadPart = -units;
+    if (timer_ != nullptr && ::SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE) != 0) {
+      ::WaitForSingleObject(timer_, INFINITE);
+    } else {
+      ::Sleep(static_cast<DWORD>((units + 9999) / 10000));  // whole milliseconds, rounded up
+    }
+  }
 }
 
 }  // namespace estirpe::host::process
