@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
   for (const auto& file : files) {
     std::ifstream in(file, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    std::printf("%s\n", file.filename().c_str());
+    std::printf("%s\n", file.filename().string().c_str());
     std::fflush(stdout);
     entry(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }

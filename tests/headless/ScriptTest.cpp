@@ -3,13 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <sstream>
 #include <streambuf>
 
 #include "host/headless/Script.h"
 #include "support/EndlessInput.h"
+#include "support/Platform.h"
 
 namespace estirpe::host::headless {
 namespace {
@@ -102,12 +101,13 @@ TEST(Script, TypePressesAndReleasesEachCharacterForATick) {
 }
 
 TEST(Script, ALongScriptIsReadAgainAsItGoesNotHeld) {
+  ESTIRPE_SKIP_ON_WINDOWS("glibc's figures of the heap in use");
   std::string text;
   for (int i = 0; i < 2000; ++i) text += "type " + std::string(1000, 'a') + "\nshot a.png\n";
   std::istringstream input(text + "down 1\n");
-  const std::size_t before = mallinfo2().uordblks;
+  const std::size_t before = estirpe::testing::HeapBytesInUse();
   const Script script = ParseScript(input, "big");
-  const std::size_t after = mallinfo2().uordblks;
+  const std::size_t after = estirpe::testing::HeapBytesInUse();
   EXPECT_LT(after - before, text.size() / 4);  // 0 where a sanitizer keeps the heap
   EXPECT_EQ(script.OutputFiles(), std::vector<std::string>{"a.png"});
   EXPECT_EQ(script.FirstInputLine(), 1);

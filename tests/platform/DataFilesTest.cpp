@@ -8,10 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include <sys/stat.h>
-
 #include "platform/DataFiles.h"
 #include "platform/PlatformError.h"
+#include "support/Platform.h"
 
 namespace estirpe::platform {
 namespace {
@@ -72,7 +71,8 @@ TEST_F(DataFilesTest, FailuresCarryTheRuntimeNumbers) {
 }
 
 TEST_F(DataFilesTest, OnlyRegularFilesAreReadAndNothingWaits) {
-  ASSERT_EQ(::mkfifo((directory / "PIPE.CMP").c_str(), 0600), 0);
+  ESTIRPE_SKIP_ON_WINDOWS("FIFOs, nor /dev/zero to link to");
+  ASSERT_TRUE(estirpe::testing::MakeFifo(directory / "PIPE.CMP"));
   std::filesystem::create_symlink("/dev/zero", directory / "ZERO.CMP");
   Write("real.cmp", {0xFD, 0, 0, 0, 0, 1, 0, 7});
   std::filesystem::create_symlink("real.cmp", directory / "LINK.CMP");

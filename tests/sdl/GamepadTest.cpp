@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/sdl/SdlHost.h"
+#include "support/Platform.h"
 #include "support/VirtualPad.h"
 
 namespace estirpe::host::sdl {
@@ -25,11 +26,11 @@ using testing::VirtualPad;
 class GamepadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    estirpe::testing::SetEnvironment("SDL_VIDEODRIVER", "dummy");
+    estirpe::testing::SetEnvironment("SDL_AUDIODRIVER", "dummy");
     // The dummy video driver never gives the window the focus, and SDL keeps pad presses
     // from a program without it.
-    setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+    estirpe::testing::SetEnvironment("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
   }
 
   std::unique_ptr<SdlHost> MakeHost() {

@@ -16,6 +16,7 @@
 #include "host/sdl/SdlHost.h"
 #include "platform/Machine.h"
 #include "shell/Program.h"
+#include "support/Platform.h"
 #include "support/SdlEvents.h"
 #include "support/VirtualPad.h"
 
@@ -50,11 +51,11 @@ std::vector<Press> Hold(milliseconds at, milliseconds held, SDL_GameControllerBu
 }
 
 TEST(PadPlayTest, PlaysPausesAndQuitsWithThePadAlone) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  estirpe::testing::SetEnvironment("SDL_VIDEODRIVER", "dummy");
+  estirpe::testing::SetEnvironment("SDL_AUDIODRIVER", "dummy");
   // The dummy video driver never gives the window the focus, and SDL keeps pad presses from
   // a program without it.
-  setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+  estirpe::testing::SetEnvironment("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1");
   host::sdl::SdlOptions options;
   options.scale = 1;
   auto sdl = std::make_unique<host::sdl::SdlHost>(options);

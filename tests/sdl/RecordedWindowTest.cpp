@@ -21,6 +21,7 @@
 #include "shell/Program.h"
 #include "shell/StateChecksum.h"
 #include "shell/StateReport.h"
+#include "support/Platform.h"
 #include "support/SdlEvents.h"
 
 namespace estirpe {
@@ -49,8 +50,8 @@ const Press kPlay[] = {
 constexpr int kCloseMs = 5200;
 
 TEST(RecordedWindow, AGamePlayedInTheWindowReplaysExactlyHeadlessAndInTheWindow) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  estirpe::testing::SetEnvironment("SDL_VIDEODRIVER", "dummy");
+  estirpe::testing::SetEnvironment("SDL_AUDIODRIVER", "dummy");
   std::stringstream file;
   host::record::RecordingWriter writer(file, "the recording");
   writer.WriteHeader({"test", {{"T1.CMP", 0}}, kSeed, {}});

@@ -26,6 +26,7 @@
 #include "host/sdl/RendererPresenter.h"
 #include "host/sdl/SdlHandles.h"
 #include "host/sdl/SurfacePresenter.h"
+#include "support/Platform.h"
 #include "support/SdlEvents.h"
 
 namespace estirpe::host::sdl {
@@ -45,8 +46,8 @@ constexpr bool kGlLeaksShow = false;
 class SdlHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    estirpe::testing::SetEnvironment("SDL_VIDEODRIVER", "dummy");
+    estirpe::testing::SetEnvironment("SDL_AUDIODRIVER", "dummy");
   }
   static SdlOptions Quiet(int scale = 2) {
     SdlOptions options;
@@ -98,7 +99,7 @@ class SdlHostScreen : public SdlHostTest,
     if (choice == RendererChoice::kGpu) {
       if (kGlLeaksShow) GTEST_SKIP() << "GL under the leak checker";
       const char* driver = std::getenv("ESTIRPE_TEST_GPU_VIDEODRIVER");
-      setenv("SDL_VIDEODRIVER", driver != nullptr ? driver : "offscreen", 1);
+      estirpe::testing::SetEnvironment("SDL_VIDEODRIVER", driver != nullptr ? driver : "offscreen");
       resizes = driver != nullptr && std::string(driver) != "offscreen";
     }
   }
@@ -251,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(Widths, SdlHostScreen,
 
 TEST_F(SdlHostTest, OnlyARealGpuDrawsUnlessAsked) {
   // This machine's GL, if any, is a rasterizer in software.
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  estirpe::testing::SetEnvironment("SDL_VIDEODRIVER", "offscreen");
   SdlOptions options = Quiet(1);
   {
     SdlHost host(options);
@@ -263,7 +264,7 @@ TEST_F(SdlHostTest, OnlyARealGpuDrawsUnlessAsked) {
     EXPECT_FALSE(host.DrawsOnGpu());
   }
   // Asked for a GPU where there is no GL at all, it says so and draws on the processor.
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  estirpe::testing::SetEnvironment("SDL_VIDEODRIVER", "dummy");
   options.renderer = RendererChoice::kGpu;
   ::testing::internal::CaptureStderr();
   {
@@ -277,7 +278,7 @@ TEST_F(SdlHostTest, OnlyARealGpuDrawsUnlessAsked) {
 
 TEST_F(SdlHostTest, GlInSoftwareIsNoGpu) {
   if (kGlLeaksShow) GTEST_SKIP() << "GL under the leak checker";
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  estirpe::testing::SetEnvironment("SDL_VIDEODRIVER", "offscreen");
   const SdlSubsystem video(SDL_INIT_VIDEO, "video");
   const WindowPtr window(SDL_CreateWindow("", 0, 0, 320, 240, 0));
   ASSERT_TRUE(window) << SDL_GetError();
@@ -479,7 +480,7 @@ TEST_F(SdlHostTest, KeepRunningIgnoresTheFocus) {
 }
 
 TEST_F(SdlHostTest, WithoutAnAudioDeviceRunsSilentAndSaysSoOnce) {
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  estirpe::testing::SetEnvironment("SDL_AUDIODRIVER", "no-such-driver");
   ::testing::internal::CaptureStderr();
   audio::SoundRecorder recorder;
   SdlOptions options = Quiet(1);
@@ -512,8 +513,8 @@ TEST_F(SdlHostTest, WithoutAnAudioDeviceRunsSilentAndSaysSoOnce) {
 std::vector<float> DeviceSamples(const std::function<void(SdlHost&)>& play) {
   const auto file = std::filesystem::temp_directory_path() /
                     ("estirpe-sdl-audio-" + std::to_string(getpid()) + ".raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
+  estirpe::testing::SetEnvironment("SDL_AUDIODRIVER", "disk");
+  estirpe::testing::SetEnvironment("SDL_DISKAUDIOFILE", file.string());
   SdlOptions options;
   options.scale = 1;
   options.mute = false;

@@ -22,6 +22,7 @@
 #include "platform/ScreenText.h"
 #include "shell/Program.h"
 #include "shell/Routines.h"
+#include "support/Platform.h"
 #include "support/SdlEvents.h"
 
 namespace estirpe {
@@ -134,8 +135,8 @@ class WindowCloseTest : public ::testing::TestWithParam<Wait> {
  protected:
   // No display and no sound card in CI; SDL reads these when it starts.
   WindowCloseTest() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    estirpe::testing::SetEnvironment("SDL_VIDEODRIVER", "dummy");
+    estirpe::testing::SetEnvironment("SDL_AUDIODRIVER", "dummy");
   }
 };
 

@@ -1,0 +1,333 @@
+#!/usr/bin/env python3
+"""The Windows build, tested under Wine on Linux.
+
+  windows_test.py ZIP WINDOWS_BUILD NATIVE_PROGRAM
+
+1. The unit and program tests of WINDOWS_BUILD, cross-built, through ctest under Wine.
+2. The zip: its files, the program's subsystem (GUI) and resources (icon, version, manifest),
+   and that it runs from the folder it is unzipped to.
+3. Across systems: the kept scripts and one with names from other scripts give the same files,
+   byte for byte, on Windows and on Linux; the window's kept recording replays under Wine; a
+   recording made under Wine replays on Linux.
+4. The window under a private X server: the title shows, key 1 starts a game, the window closes
+   cleanly; with no sound device it says so in one line.
+
+Wine keeps its own prefix in build-win/wine. Everything runs under one private Xvfb.
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+DATA_FILES = ["T1.CMP", "T2.CMP", "T3.CMP", "TECLAINT.BIN"]
+failures = []
+
+
+def check(condition, what):
+    print(("ok   " if condition else "FAIL ") + what, flush=True)
+    if not condition:
+        failures.append(what)
+    return condition
+
+
+def run(command, cwd=None, timeout=120, env=None, stdin=subprocess.DEVNULL):
+    return subprocess.run([str(c) for c in command], cwd=cwd, env=env, stdin=stdin,
+                          capture_output=True, timeout=timeout)
+
+
+def last_line(data):
+    lines = data.decode("utf-8", "replace").strip().splitlines()
+    return lines[-1] if lines else ""
+
+
+# -- The private X server and Wine's prefix --------------------------------------------------
+
+def start_xvfb():
+    read, write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-nolisten", "tcp",
+                               "-screen", "0", "1280x1024x24"], pass_fds=[write],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write)
+    number = b""
+    with os.fdopen(read, "rb") as pipe:
+        while not number.endswith(b"\n"):
+            chunk = pipe.read(1)
+            if not chunk:
+                break
+            number += chunk
+    os.environ["DISPLAY"] = ":" + number.decode().strip()
+    return server
+
+
+def prepare_wine():
+    os.environ["WINEPREFIX"] = str(ROOT / "build-win" / "wine")
+    os.environ["WINEDEBUG"] = "-all"
+    # No Mono or Gecko installer dialogs: nothing here needs them.
+    os.environ["WINEDLLOVERRIDES"] = "mscoree,mshtml="
+    os.environ.pop("SDL_AUDIODRIVER", None)
+    os.environ.pop("SDL_VIDEODRIVER", None)
+    started = time.monotonic()
+    run(["wineboot", "--init"], timeout=300)
+    # One Wine server for every program of the run, rather than one started for each.
+    subprocess.Popen(["wineserver", "--persistent"])
+    print(f"Wine's prefix ready in {time.monotonic() - started:.1f} s", flush=True)
+
+
+def wine(arguments, cwd, timeout=120, stdin=subprocess.DEVNULL):
+    return run(["wine", *arguments], cwd=cwd, timeout=timeout, stdin=stdin)
+
+
+# -- 1. The tests under Wine -------------------------------------------------------------------
+
+def unit_tests(build):
+    started = time.monotonic()
+    result = subprocess.run(["ctest", "--test-dir", str(build), "--output-on-failure",
+                             "--parallel", str(os.cpu_count() or 2), "--timeout", "300"])
+    check(result.returncode == 0,
+          f"the tests pass under Wine ({time.monotonic() - started:.0f} s)")
+
+
+# -- 2. The zip ----------------------------------------------------------------------------------
+
+def pe_sections(image):
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    if image[pe:pe + 4] != b"PE\0\0":
+        return None, []
+    sections, optional_size = struct.unpack_from("<HxxxxxxxxxxxxH", image, pe + 6)
+    optional = pe + 24
+    subsystem = struct.unpack_from("<H", image, optional + 68)[0]
+    table = optional + optional_size
+    found = []
+    for index in range(sections):
+        entry = table + 40 * index
+        name = image[entry:entry + 8].rstrip(b"\0").decode()
+        virtual, _, raw_size, raw = struct.unpack_from("<IIII", image, entry + 12)
+        found.append((name, virtual, raw, raw_size))
+    return subsystem, found
+
+
+def resource_types(image, sections):
+    """The resource types of the image's .rsrc section, and its icon group's sizes."""
+    rsrc = next((s for s in sections if s[0] == ".rsrc"), None)
+    if rsrc is None:
+        return {}, []
+    _, virtual, raw, _ = rsrc
+
+    def directory(offset):
+        named, ids = struct.unpack_from("<HH", image, raw + offset + 12)
+        for index in range(named + ids):
+            ident, target = struct.unpack_from("<II", image, raw + offset + 16 + 8 * index)
+            yield ident, target
+
+    def leaves(target):
+        # Type -> name -> language -> data entry.
+        while target & 0x80000000:
+            target = next(directory(target & 0x7FFFFFFF))[1]
+        rva, size = struct.unpack_from("<II", image, raw + target)
+        return image[raw + rva - virtual: raw + rva - virtual + size]
+
+    types = {ident: leaves(target) for ident, target in directory(0)}
+    sizes = []
+    group = types.get(14)  # RT_GROUP_ICON
+    if group:
+        count = struct.unpack_from("<H", group, 4)[0]
+        for index in range(count):
+            width = group[6 + 14 * index]
+            sizes.append(width or 256)
+    return types, sorted(sizes)
+
+
+def zip_checks(archive, unzipped):
+    with zipfile.ZipFile(archive) as package:
+        names = sorted(package.namelist())
+        top = names[0].split("/")[0]
+        expected = sorted(f"{top}/{name}" for name in
+                          ["estirpe.exe", "SDL2.dll", "LEEME.txt", *DATA_FILES])
+        check(names == expected, f"the zip holds {', '.join(n.split('/')[-1] for n in names)}")
+        package.extractall(unzipped)
+    size = archive.stat().st_size
+    check(size <= 2_500_000, f"the zip is {size / 1e6:.2f} MB (at most 2.5 MB)")
+    folder = Path(unzipped) / top
+    image = (folder / "estirpe.exe").read_bytes()
+    subsystem, sections = pe_sections(image)
+    check(subsystem == 2, f"estirpe.exe is a Windows (GUI) program (subsystem {subsystem})")
+    types, icon_sizes = resource_types(image, sections)
+    check(icon_sizes == [16, 32, 48, 64, 128, 256], f"its icon holds the sizes {icon_sizes}")
+    check(16 in types, "it carries its version information")
+    check(24 in types and b"UTF-8" in types[24], "its manifest makes UTF-8 its code page")
+    leeme = (folder / "LEEME.txt").read_bytes()
+    check(b"\r\n" in leeme and b"estirpe.exe" in leeme, "LEEME.txt is there for Notepad")
+    return folder
+
+
+def runs_from_its_folder(folder):
+    version = wine([folder / "estirpe.exe", "--version"], cwd=tempfile.gettempdir())
+    check(version.returncode == 0 and version.stdout.startswith(b"estirpe "),
+          f"--version reaches the caller from the unzipped folder: {version.stdout!r}")
+    usage = wine([folder / "estirpe.exe", "--help"], cwd=tempfile.gettempdir())
+    check(usage.returncode == 0 and b"--headless" in usage.stdout, "--help reaches the caller")
+    bad = wine([folder / "estirpe.exe", "--bogus"], cwd=tempfile.gettempdir())
+    check(bad.returncode == 2 and b"--bogus" in bad.stderr,
+          f"an error says why on its standard error, status {bad.returncode}")
+
+
+# -- 3. Across systems -----------------------------------------------------------------------
+
+NAMES_SCRIPT = """\
+wait 30
+text pantalla-ñ.txt
+state estado-é.txt
+down 1
+wait 40
+up 1
+wait 200
+shot juego-ü.png
+state estado-é.txt
+"""
+
+
+def outputs(folder):
+    return {path.relative_to(folder).as_posix(): path.read_bytes()
+            for path in sorted(folder.rglob("*")) if path.is_file()}
+
+
+def play(program, script, seed, cwd, windows, native_data):
+    """Runs `script` headless in `cwd` with every output file, on one system: on Windows with
+    the data beside the program, as unzipped."""
+    arguments = ["--headless", "--seed", str(seed), "--script", script, "--wav", "звук.wav",
+                 "--sound-log", "sonido.log", "--record", "partida.rec",
+                 "--records", "récords.txt"]
+    if windows:
+        return wine([program, *arguments], cwd=cwd, timeout=300)
+    return run([program, *arguments, "--data", native_data], cwd=cwd, timeout=300)
+
+
+def across_systems(folder, native, work):
+    native_data = Path(native).resolve().parent / "data"
+    scripts = [(ROOT / "docs/screenshots/title.script", 1),
+               (ROOT / "docs/screenshots/game.script", 1)]
+    names = work / "names.script"
+    names.write_text(NAMES_SCRIPT, encoding="utf-8")
+    scripts.append((names, 7))
+    for script, seed in scripts:
+        places = {}
+        for system in ("linux", "windows"):
+            place = work / system / script.stem
+            place.mkdir(parents=True)
+            shutil.copy(script, place / "run.script")
+            result = play(folder / "estirpe.exe" if system == "windows" else native,
+                          "run.script", seed, place, system == "windows", native_data)
+            check(result.returncode == 0,
+                  f"{script.name} plays on {system}: {last_line(result.stdout)} "
+                  f"{result.stderr.decode('utf-8', 'replace').strip()}")
+            places[system] = place
+        linux, windows = outputs(places["linux"]), outputs(places["windows"])
+        differ = sorted(name for name in linux.keys() | windows.keys()
+                        if linux.get(name) != windows.get(name))
+        check(not differ and len(linux) > 6,
+              f"{script.name}: the {len(linux)} files are the same on both systems"
+              + (f" (they differ: {differ})" if differ else ""))
+
+    replay = wine([folder / "estirpe.exe", "--headless", "--replay",
+                   ROOT / "tests/app/window-game.rec"], cwd=work, timeout=300)
+    check(replay.returncode == 0 and last_line(replay.stdout).startswith("replay matches at tick"),
+          f"the window's kept recording replays under Wine: {last_line(replay.stdout)}")
+    made = work / "windows" / "game" / "partida.rec"
+    back = run([native, "--headless", "--replay", made, "--data", native_data], cwd=work)
+    check(back.returncode == 0 and last_line(back.stdout).startswith("replay matches at tick"),
+          f"a recording made under Wine replays on Linux: {last_line(back.stdout)}")
+
+
+# -- 4. The window -------------------------------------------------------------------------------
+
+def screenshot(path):
+    shot = subprocess.run(["import", "-window", "root", str(path)], capture_output=True)
+    return shot.returncode == 0
+
+
+def colours(path):
+    out = subprocess.run(["convert", str(path), "-format", "%k", "info:"],
+                         capture_output=True, text=True)
+    return int(out.stdout.strip() or 0)
+
+
+def xdotool(*arguments):
+    return subprocess.run(["xdotool", *arguments], capture_output=True, text=True, timeout=30)
+
+
+def the_window(folder, work):
+    game = subprocess.Popen(["wine", str(folder / "estirpe.exe"), "--seed", "1"], cwd=work,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    try:
+        window = ""
+        until = time.monotonic() + 60
+        while not window and time.monotonic() < until and game.poll() is None:
+            window = xdotool("search", "--onlyvisible", "--name", "Estirpe").stdout.split()
+            window = window[0] if window else ""
+            time.sleep(0.5)
+        if not check(bool(window), "the window opens"):
+            return
+        time.sleep(3)
+        title = work / "window-title.png"
+        check(screenshot(title) and colours(title) >= 3, f"the title shows ({title})")
+        xdotool("windowfocus", "--sync", window)
+        xdotool("keydown", "1")
+        time.sleep(0.5)
+        xdotool("keyup", "1")
+        time.sleep(3)
+        played = work / "window-game.png"
+        check(screenshot(played) and played.read_bytes() != title.read_bytes(),
+              f"key 1 starts a game ({played})")
+        xdotool("key", "--window", window, "alt+F4")
+        try:
+            status = game.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            status = None
+        out, err = game.communicate(timeout=10) if status is not None else (b"", b"")
+        check(status == 0, f"the window closes cleanly (status {status})")
+        lines = err.decode("utf-8", "replace").strip().splitlines()
+        sound = [line for line in lines if "sound" in line or "audio" in line]
+        check(len(lines) <= 1 and (not lines or sound == lines),
+              f"no more than one line about the sound: {lines}")
+    finally:
+        if game.poll() is None:
+            game.kill()
+            game.wait()
+
+
+def main():
+    if len(sys.argv) != 4:
+        sys.exit(__doc__)
+    archive, build, native = Path(sys.argv[1]), Path(sys.argv[2]), Path(sys.argv[3]).resolve()
+    server = start_xvfb()
+    try:
+        prepare_wine()
+        unit_tests(build)
+        with tempfile.TemporaryDirectory(prefix="estirpe-win-") as scratch:
+            work = Path(scratch)
+            folder = zip_checks(archive, work / "unzipped")
+            runs_from_its_folder(folder)
+            across_systems(folder, native, work / "across")
+            keep = ROOT / "build-win" / "window-shots"
+            shutil.rmtree(keep, ignore_errors=True)
+            keep.mkdir(parents=True)
+            the_window(folder, keep)
+    finally:
+        subprocess.run(["wineserver", "-k"], capture_output=True)
+        server.terminate()
+        server.wait()
+    if failures:
+        print(f"{len(failures)} Windows check(s) failed", file=sys.stderr)
+        sys.exit(1)
+    print("Every Windows check passed")
+
+
+if __name__ == "__main__":
+    main()
