@@ -6,20 +6,12 @@
 #include <string>
 #include <system_error>
 
+#include "host/files/Names.h"
+#include "host/process/ProgramFile.h"
+
 namespace estirpe::app {
 
 namespace {
-
-// The data built next to the program, or installed beside it under share/.
-std::filesystem::path ProgramDataDirectory() {
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  const std::filesystem::path here =
-      error ? std::filesystem::current_path() : program.parent_path();
-  const std::filesystem::path installed = here / ".." / ESTIRPE_INSTALL_DATA_SUBDIR;
-  if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal();
-  return here / "data";
-}
 
 // Whether `folder` holds every data file as a regular file, whatever the letter case of the
 // names.
@@ -27,10 +19,23 @@ bool HoldsAllDataFiles(const std::filesystem::path& folder) {
   std::array<bool, kDataFiles.size()> found{};
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const int index = DataFileIndex(entry.path().filename().string());
+    const int index = DataFileIndex(host::files::Utf8Of(entry.path().filename()));
     if (index >= 0 && entry.is_regular_file(error)) found[static_cast<std::size_t>(index)] = true;
   }
   return std::all_of(found.begin(), found.end(), [](bool present) { return present; });
+}
+
+// The data installed with the program under share/; else the data files beside it, as a
+// Windows folder holds them; else the data built next to it.
+std::filesystem::path ProgramDataDirectory() {
+  const std::filesystem::path program = host::process::ProgramFile();
+  std::error_code error;
+  const std::filesystem::path here =
+      program.empty() ? std::filesystem::current_path(error) : program.parent_path();
+  const std::filesystem::path installed = here / ".." / ESTIRPE_INSTALL_DATA_SUBDIR;
+  if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal();
+  if (HoldsAllDataFiles(here)) return here;
+  return here / "data";
 }
 
 }  // namespace

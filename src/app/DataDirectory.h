@@ -16,8 +16,8 @@ inline constexpr std::array<std::string_view, 4> kDataFiles = {"T1.CMP", "T2.CMP
 int DataFileIndex(std::string_view name);
 
 // The current folder when it holds all four data files (in any letter case), as a player who
-// owns them keeps them beside the game; else the data built beside the program or installed
-// with it under share/.
+// owns them keeps them beside the game; else the data installed with the program under share/;
+// else the data files beside the program (a Windows folder); else the data built beside it.
 std::filesystem::path DefaultDataDirectory();
 
 }  // namespace estirpe::app

@@ -2,9 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <filesystem>
 #include <limits>
 
 #include "app/ExitStatus.h"
+#include "host/files/Names.h"
 #include "host/files/Printable.h"
 
 namespace estirpe::app {
@@ -37,6 +39,22 @@ CLI::Validator FileName() {
       ""};
 }
 
+// An existing folder, its name taken as UTF-8 (CLI11's own check takes it in the ANSI code page
+// on Windows). The messages are CLI11's.
+CLI::Validator ExistingFolder() {
+  return {[](std::string& text) -> std::string {
+            std::error_code error;
+            const std::filesystem::file_status status =
+                std::filesystem::status(host::files::PathOf(text), error);
+            if (!std::filesystem::exists(status)) return "Directory does not exist: " + text;
+            if (!std::filesystem::is_directory(status)) {
+              return "Directory is actually a file: " + text;
+            }
+            return {};
+          },
+          "DIR"};
+}
+
 }  // namespace
 
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
@@ -51,7 +69,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
   cli.add_option("--data", options.dataDirectory,
                  "Directory holding T1.CMP, T2.CMP, T3.CMP and TECLAINT.BIN (default: the "
                  "current folder if it holds all four, else the installed or built data)")
-      ->check(CLI::ExistingDirectory);
+      ->check(ExistingFolder());
   auto* fullscreen = cli.add_flag("--fullscreen", options.fullscreen,
                                   "Start in desktop fullscreen (Alt+Enter toggles it)");
   auto* scale =

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 
+#include "host/files/Names.h"
 #include "host/files/Printable.h"
 
 namespace estirpe::app {
@@ -12,12 +13,14 @@ using host::files::OutputFile;
 
 RunOutputs OpenOutputs(const Options& options, const host::headless::Script* script) {
   RunOutputs outputs;
-  if (!options.wavFile.empty()) outputs.wav.emplace(options.wavFile);
-  if (!options.soundLogFile.empty()) outputs.soundLog.emplace(options.soundLogFile);
+  if (!options.wavFile.empty()) outputs.wav.emplace(host::files::PathOf(options.wavFile));
+  if (!options.soundLogFile.empty()) {
+    outputs.soundLog.emplace(host::files::PathOf(options.soundLogFile));
+  }
   if (script == nullptr) return outputs;
   for (const std::string& file : script->OutputFiles()) {
     try {
-      OutputFile::Check(file);
+      OutputFile::Check(host::files::PathOf(file));
     } catch (const OutputError& error) {
       int line = 0;
       for (const auto& command : script->Commands()) {

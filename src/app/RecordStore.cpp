@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "host/files/FileLock.h"
+#include "host/files/Names.h"
 #include "host/files/OutputFile.h"
 #include "host/files/Printable.h"
 #include "shell/RecordFile.h"
@@ -41,7 +42,7 @@ shell::RecordTable ReadTable(const LockedFile& file, const std::string& name) {
 }  // namespace
 
 shell::RecordTable RecordStore::Open() const {
-  const std::string name = host::files::Printable(file_.string());
+  const std::string name = host::files::Printable(host::files::Utf8Of(file_));
   shell::RecordTable records;
   const std::optional<LockedFile> file = [&] {
     try {
@@ -57,7 +58,7 @@ shell::RecordTable RecordStore::Open() const {
 }
 
 void RecordStore::Save(const shell::RecordEntry& entry) const {
-  const std::string name = host::files::Printable(file_.string());
+  const std::string name = host::files::Printable(host::files::Utf8Of(file_));
   for (;;) {
     const std::optional<LockedFile> file = [&] {
       try {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/DataDirectory.h"
+#include "host/files/Names.h"
 #include "host/files/Printable.h"
 #include "platform/Checksum.h"
 #include "platform/Cp437.h"
@@ -50,17 +51,15 @@ shell::RecordTable StartingTable(const host::record::Header& header) {
   return table;
 }
 
-host::record::Recording ReadReplay(const std::filesystem::path& file,
-                                   const platform::DataFiles& files) {
+host::record::Recording ReadReplay(const std::string& file, const platform::DataFiles& files) {
   std::optional<host::inputs::Rereadable> source;
   try {
-    source.emplace(host::inputs::Rereadable::Open(
-        file.string(), "the recording " + host::files::Printable(file.string())));
+    source.emplace(
+        host::inputs::Rereadable::Open(file, "the recording " + host::files::Printable(file)));
   } catch (const host::inputs::ReadError& error) {
     throw host::record::RecordingError(error.what());
   }
-  host::record::Recording recording =
-      host::record::ReadRecording(std::move(*source), file.string());
+  host::record::Recording recording = host::record::ReadRecording(std::move(*source), file);
   const host::record::Header now = RecordingHeader(files, recording.header.seed);
   std::string differ;
   for (const host::record::DataFileSum& used : now.dataFiles) {
@@ -74,18 +73,18 @@ host::record::Recording ReadReplay(const std::filesystem::path& file,
     differ += differ.empty() ? "the set of files" : ", and the set of files";
   }
   if (!differ.empty()) {
-    throw host::record::RecordingError(file.string() + " was made with other data files than " +
-                                       files.Directory().string() + " holds: " + differ +
-                                       " differ");
+    throw host::record::RecordingError(file + " was made with other data files than " +
+                                       host::files::Utf8Of(files.Directory()) +
+                                       " holds: " + differ + " differ");
   }
   return recording;
 }
 
-std::optional<std::string> VersionNote(const std::filesystem::path& file,
+std::optional<std::string> VersionNote(const std::string& file,
                                        const host::record::Header& header) {
   if (header.programVersion == ESTIRPE_VERSION) return std::nullopt;
   std::string version = header.programVersion.substr(0, 40);
-  return host::files::Printable(file.string()) + " was recorded by version " +
+  return host::files::Printable(file) + " was recorded by version " +
          host::files::Printable(version) + " of the program, this is " + ESTIRPE_VERSION +
          "; the checksums decide";
 }

@@ -24,13 +24,11 @@ shell::RecordTable StartingTable(const host::record::Header& header);
 
 // Reads the recording to replay and checks it against the data files in use. Throws
 // host::record::RecordingError naming the file for one that cannot be read, is damaged, or was
-// made with other data files.
-host::record::Recording ReadReplay(const std::filesystem::path& file,
-                                   const platform::DataFiles& files);
+// made with other data files. `file` is the name as given (UTF-8).
+host::record::Recording ReadReplay(const std::string& file, const platform::DataFiles& files);
 
 // What to say of a recording made by another version of the program, which is still replayed:
 // whether it does the same is for its checksums to tell.
-std::optional<std::string> VersionNote(const std::filesystem::path& file,
-                                       const host::record::Header& header);
+std::optional<std::string> VersionNote(const std::string& file, const host::record::Header& header);
 
 }  // namespace estirpe::app

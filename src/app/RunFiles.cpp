@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/DataDirectory.h"
+#include "host/files/Names.h"
 #include "host/files/Printable.h"
 #include "host/files/SameFile.h"
 
@@ -17,12 +18,15 @@ std::vector<RunFile> FilesOfTheRun(const Options& options,
   std::error_code error;
   for (std::filesystem::directory_iterator entry(dataDirectory, error), end; !error && entry != end;
        entry.increment(error)) {
-    if (DataFileIndex(entry->path().filename().string()) >= 0) {
-      files.push_back({"the data file " + entry->path().string(), *entry, false, {}});
+    if (DataFileIndex(host::files::Utf8Of(entry->path().filename())) >= 0) {
+      files.push_back(
+          {"the data file " + host::files::Utf8Of(entry->path()), entry->path(), false, {}});
     }
   }
   const auto option = [&](const char* name, const std::string& value, bool written) {
-    if (!value.empty()) files.push_back({std::string(name) + " " + value, value, written, {}});
+    if (!value.empty()) {
+      files.push_back({std::string(name) + " " + value, host::files::PathOf(value), written, {}});
+    }
   };
   option("--script", options.scriptFile, false);
   option("--replay", options.replayFile, false);
@@ -33,7 +37,7 @@ std::vector<RunFile> FilesOfTheRun(const Options& options,
   for (const ScriptOutput& output : scriptOutputs) {
     files.push_back({options.scriptFile + ":" + std::to_string(output.line) + ": " +
                          output.command + " " + output.file,
-                     output.file, true, output.command});
+                     host::files::PathOf(output.file), true, output.command});
   }
   return files;
 }

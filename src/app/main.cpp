@@ -20,10 +20,12 @@
 #include "app/ScriptFile.h"
 #include "app/WindowIcon.h"
 #include "host/audio/SoundRecorder.h"
+#include "host/files/Names.h"
 #include "host/files/OutputFile.h"
 #include "host/files/OutputStream.h"
 #include "host/files/Printable.h"
 #include "host/headless/HeadlessHost.h"
+#include "host/process/CommandLine.h"
 #include "host/process/StopSignals.h"
 #include "host/record/RecordingHost.h"
 #include "host/record/ReplayHost.h"
@@ -118,7 +120,7 @@ struct Hosts {
 ExitStatus Main(const Options& options) {
   const platform::DataFiles files(options.dataDirectory.empty()
                                       ? DefaultDataDirectory()
-                                      : std::filesystem::path(options.dataDirectory));
+                                      : host::files::PathOf(options.dataDirectory));
   Hosts hosts;
   // A recording that cannot be replayed here is refused before anything runs.
   if (!options.replayFile.empty()) {
@@ -139,9 +141,12 @@ ExitStatus Main(const Options& options) {
   // The recording is written in place, to be read while it grows: it is only checked now, and
   // emptied once the window is open and the run is about to start, so that a run that cannot
   // start leaves an old recording of that name as it was.
-  if (!options.recordFile.empty()) host::files::OutputFile::Check(options.recordFile);
+  if (!options.recordFile.empty()) {
+    host::files::OutputFile::Check(host::files::PathOf(options.recordFile));
+  }
   std::optional<RecordStore> recordStore;
-  if (!options.recordTableFile.empty()) recordStore.emplace(options.recordTableFile);
+  if (!options.recordTableFile.empty())
+    recordStore.emplace(host::files::PathOf(options.recordTableFile));
   const shell::RecordTable records = recordStore ? recordStore->Open() : shell::RecordTable{};
   std::optional<host::record::Header> header;
   if (!options.recordFile.empty()) header = RecordingHeader(files, seed, records);
@@ -150,7 +155,7 @@ ExitStatus Main(const Options& options) {
   hosts.backEnd = MakeHost(options, std::move(script), outputs.Recording() ? &recorder : nullptr);
   const auto checksum = [&hosts] { return hosts.Checksum(); };
   if (!options.recordFile.empty()) {
-    hosts.recordFile.emplace(options.recordFile);
+    hosts.recordFile.emplace(host::files::PathOf(options.recordFile));
     hosts.writer =
         std::make_unique<host::record::RecordingWriter>(*hosts.recordFile, options.recordFile);
     hosts.writer->WriteHeader(*header);
@@ -236,11 +241,15 @@ ExitStatus Main(const Options& options) {
 
 int main(int argc, char** argv) {
   using estirpe::app::ExitStatus;
+  // Messages go to the console of whoever started the program, names arrive as UTF-8.
+  const estirpe::host::process::ParentConsole console;
+  estirpe::host::process::Arguments arguments(argc, argv);
   // A signal that asks the program to stop ends the run at its next wait; the outputs are
   // finished, and then the signal ends the process as it would have.
   const estirpe::host::process::StopSignals stopSignals;
   int exitStatus = 0;
-  const auto options = estirpe::app::ParseOptions(argc, argv, exitStatus);
+  const auto options =
+      estirpe::app::ParseOptions(arguments.Count(), arguments.Values(), exitStatus);
   if (!options) return exitStatus;
   ExitStatus status = ExitStatus::kOther;
   try {

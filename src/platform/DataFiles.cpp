@@ -1,19 +1,16 @@
 #include "platform/DataFiles.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include "host/files/Names.h"
+#include "host/files/SystemFiles.h"
 #include "platform/PlatformError.h"
 
 namespace estirpe::platform {
@@ -48,11 +45,11 @@ std::filesystem::path DataFiles::Resolve(std::string_view dosName) const {
   std::error_code error;
   if (!std::filesystem::is_directory(directory_, error)) {
     throw PlatformError(kPathNotFound, std::string(dosName),
-                        "no data directory " + directory_.string());
+                        "no data directory " + host::files::Utf8Of(directory_));
   }
   std::vector<std::string> matches;
   for (const auto& entry : std::filesystem::directory_iterator(directory_, error)) {
-    std::string name = entry.path().filename().string();
+    std::string name = host::files::Utf8Of(entry.path().filename());
     if (name == exact) return entry.path();
     if (Upper(name) == wanted) matches.push_back(std::move(name));
   }
@@ -60,7 +57,8 @@ std::filesystem::path DataFiles::Resolve(std::string_view dosName) const {
     throw PlatformError(kPathFileAccessError, std::string(dosName), error.message());
   }
   if (matches.empty()) {
-    throw PlatformError(kFileNotFound, std::string(dosName), "not in " + directory_.string());
+    throw PlatformError(kFileNotFound, std::string(dosName),
+                        "not in " + host::files::Utf8Of(directory_));
   }
   // Directory order differs from one disk to another: the same one is read every time.
   std::sort(matches.begin(), matches.end());
@@ -68,54 +66,44 @@ std::filesystem::path DataFiles::Resolve(std::string_view dosName) const {
     std::string names;
     for (const std::string& name : matches) names += (names.empty() ? "" : ", ") + name;
     *notices_ << "estirpe: " << dosName << ": " << matches.size() << " files match in "
-              << directory_.string() << " (" << names << "); reading " << matches.front() << '\n';
+              << host::files::Utf8Of(directory_) << " (" << names << "); reading "
+              << matches.front() << '\n';
   }
-  return directory_ / matches.front();
+  return directory_ / host::files::PathOf(matches.front());
 }
 
 namespace {
 
+using host::files::system::Descriptor;
+using host::files::system::Found;
+using host::files::system::Kind;
+
 // What a file is when it is not a regular one, for the report.
-std::string KindOf(mode_t mode) {
-  if (S_ISDIR(mode)) return "it is a directory";
-  if (S_ISFIFO(mode)) return "it is a named pipe";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device";
-  if (S_ISSOCK(mode)) return "it is a socket";
-  return "it is not a regular file";
+std::string KindOf(const Found& found) {
+  const std::string_view name = host::files::system::KindName(found);
+  return name.empty() ? "it is not a regular file" : "it is a " + std::string(name);
 }
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  FileDescriptor& operator=(FileDescriptor&&) = delete;
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
+std::string Reason(int error) {
+  return std::generic_category().message(error);
+}
 
- private:
-  int fd_;
-};
-
-// Reads up to `size` bytes, fewer only at the end of the file; -1 on an error (errno says).
-ssize_t ReadFully(int fd, std::uint8_t* into, std::size_t size) {
+// Reads up to `size` bytes, fewer only at the end of the file; -1 on an error (`error` says).
+long ReadFully(const Descriptor& file, std::uint8_t* into, std::size_t size, int& error) {
   std::size_t done = 0;
   while (done < size) {
-    const ssize_t got = ::read(fd, into + done, size - done);
-    if (got < 0 && errno == EINTR) continue;
+    const long got = host::files::system::ReadSome(file, reinterpret_cast<char*>(into + done),
+                                                   size - done, error);
     if (got < 0) return -1;
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
-  return static_cast<ssize_t>(done);
+  return static_cast<long>(done);
 }
 
 // A data file opened for reading, and what a report about it says.
 struct OpenedFile {
-  FileDescriptor fd;
+  Descriptor fd;
   std::string subject;  // the DOS name
   std::string read;     // the file read, when its name is not the one the program asks for
 
@@ -126,22 +114,20 @@ struct OpenedFile {
 
 OpenedFile OpenRegular(const std::filesystem::path& path, std::string_view dosName) {
   const std::string subject(dosName);
-  const std::string read = path.filename() == FileNameOf(dosName)
-                               ? std::string{}
-                               : " (reading " + path.filename().string() + ")";
+  const std::string name = host::files::Utf8Of(path.filename());
+  const std::string read = name == FileNameOf(dosName) ? std::string{} : " (reading " + name + ")";
   // A pipe or a device would wait for ever or be changed by being read: it is refused before
   // it is opened, and again once open, in case it took the file's place meanwhile.
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
-    throw PlatformError(kPathFileAccessError, subject, KindOf(info.st_mode) + read);
+  if (const Found found = host::files::system::Look(path);
+      found.error == 0 && found.kind != Kind::kAbsent && found.kind != Kind::kRegular) {
+    throw PlatformError(kPathFileAccessError, subject, KindOf(found) + read);
   }
-  OpenedFile file{FileDescriptor(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), subject,
-                  read};
-  if (file.fd.Get() < 0) {
-    file.Fail(errno == ENOENT ? kFileNotFound : kPathFileAccessError, std::strerror(errno));
-  }
-  if (::fstat(file.fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    file.Fail(kPathFileAccessError, KindOf(info.st_mode));
+  int error = 0;
+  OpenedFile file{host::files::system::OpenForReading(path, error), subject, read};
+  if (!file.fd.Open())
+    file.Fail(error == ENOENT ? kFileNotFound : kPathFileAccessError, Reason(error));
+  if (const Found found = host::files::system::LookAt(file.fd); found.kind != Kind::kRegular) {
+    file.Fail(kPathFileAccessError, found.error != 0 ? Reason(found.error) : KindOf(found));
   }
   return file;
 }
@@ -151,18 +137,19 @@ OpenedFile OpenRegular(const std::filesystem::path& path, std::string_view dosNa
 ImageFile DataFiles::ReadImageFile(std::string_view dosName) const {
   const OpenedFile file = OpenRegular(Resolve(dosName), dosName);
   std::array<std::uint8_t, 7> header{};
-  const ssize_t got = ReadFully(file.fd.Get(), header.data(), header.size());
-  if (got < 0) file.Fail(kPathFileAccessError, std::strerror(errno));
+  int error = 0;
+  const long got = ReadFully(file.fd, header.data(), header.size(), error);
+  if (got < 0) file.Fail(kPathFileAccessError, Reason(error));
   if (got < 1 || header[0] != 0xFD) file.Fail(kBadFileMode, "no image header");
   // A header cut short reads as zeros: the runtime would load nothing more from such a file.
   ImageFile image;
   image.segment = static_cast<std::uint16_t>(header[1] | header[2] << 8);
   image.offset = static_cast<std::uint16_t>(header[3] | header[4] << 8);
   image.length = static_cast<std::uint16_t>(header[5] | header[6] << 8);
-  if (got < static_cast<ssize_t>(header.size())) image.length = 0;
+  if (got < static_cast<long>(header.size())) image.length = 0;
   image.data.resize(image.length);
-  const ssize_t data = ReadFully(file.fd.Get(), image.data.data(), image.length);
-  if (data < 0) file.Fail(kPathFileAccessError, std::strerror(errno));
+  const long data = ReadFully(file.fd, image.data.data(), image.length, error);
+  if (data < 0) file.Fail(kPathFileAccessError, Reason(error));
   image.data.resize(static_cast<std::size_t>(data));
   return image;
 }
@@ -172,8 +159,9 @@ std::vector<std::uint8_t> DataFiles::ReadBytes(std::string_view dosName) const {
   std::vector<std::uint8_t> bytes;
   std::array<std::uint8_t, 16384> block{};
   for (;;) {
-    const ssize_t got = ReadFully(file.fd.Get(), block.data(), block.size());
-    if (got < 0) file.Fail(kPathFileAccessError, std::strerror(errno));
+    int error = 0;
+    const long got = ReadFully(file.fd, block.data(), block.size(), error);
+    if (got < 0) file.Fail(kPathFileAccessError, Reason(error));
     bytes.insert(bytes.end(), block.begin(), block.begin() + got);
     if (static_cast<std::size_t>(got) < block.size()) return bytes;
   }

@@ -13,6 +13,8 @@
 #include <iterator>
 #include <string>
 
+#include "host/files/Names.h"
+
 namespace estirpe::host::files {
 namespace {
 
@@ -36,7 +38,7 @@ class OutputFileTest : public ::testing::Test {
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir)) {
-      names.push_back(entry.path().filename().string());
+      names.push_back(Utf8Of(entry.path().filename()));
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -68,6 +70,23 @@ TEST_F(OutputFileTest, TheAskedNameHoldsTheOldFileUntilTheNewOneIsWhole) {
   EXPECT_EQ(fs::status(path).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"});
+}
+
+// A name outside ASCII (and outside any one ANSI code page) is the file's name on disk, is
+// listed back as the same UTF-8, reads back, and is shown whole in an error.
+TEST_F(OutputFileTest, ANameOutsideAsciiIsTheFilesNameAndTheErrorsName) {
+  const std::vector<std::string> names = {"estado-ñ.png", "звук.wav"};
+  for (const std::string& name : names) {
+    const fs::path path = dir / PathOf(name);
+    WriteFile(path, "bytes of " + name);
+    EXPECT_EQ(Read(path), "bytes of " + name);
+    EXPECT_EQ(Utf8Of(path.filename()), name);
+  }
+  EXPECT_EQ(Names(), names);
+  const fs::path missing = dir / PathOf("нет") / PathOf(names[1]);
+  const std::string error = ErrorOf([&] { WriteFile(missing, "x"); });
+  EXPECT_NE(error.find("нет"), std::string::npos) << error;
+  EXPECT_NE(error.find(names[1] + ": "), std::string::npos) << error;
 }
 
 TEST_F(OutputFileTest, AnUnfinishedFileLeavesNothing) {

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/files/Names.h"
+
 namespace estirpe::host::audio {
 
 namespace {
@@ -70,7 +72,7 @@ WavWriter::WavWriter(files::OutputFile& out, int sampleRate, std::uint64_t sampl
 
 void WavWriter::Write(std::span<const float> samples) {
   if (samples.size() > samples_ - written_) {
-    throw std::logic_error("more samples than the WAV header of " + out_.Path().string() +
+    throw std::logic_error("more samples than the WAV header of " + files::Utf8Of(out_.Path()) +
                            " announced");
   }
   std::string bytes;

@@ -4,7 +4,8 @@
 // the old file while a new one takes its name: a locker checks, once it holds the lock, that
 // the name still names the file it locked, and starts again when it does not. Nothing is left
 // beside the file for the lock. A missing file is made with WriteNewFile, which fails when
-// another program made it first. POSIX here: a Windows port takes this file's place.
+// another program made it first. POSIX locks with flock, Windows with LockFileEx (a lock that
+// others' reads respect too, so only the locker's own handle reads the locked file).
 
 #include <filesystem>
 #include <optional>
@@ -39,7 +40,7 @@ class LockedFile {
   LockedFile(int fd, bool regular, bool directory)
       : fd_(fd), regular_(regular), directory_(directory) {}
 
-  int fd_ = -1;
+  int fd_ = -1;  // the C runtime's descriptor on Windows
   bool regular_ = false;
   bool directory_ = false;
 };

@@ -6,6 +6,7 @@
 #include <system_error>
 #include <utility>
 
+#include "host/files/Names.h"
 #include "host/files/Printable.h"
 
 namespace estirpe::host::files {
@@ -22,7 +23,7 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
 }  // namespace
 
 OutputError::OutputError(const std::filesystem::path& path, int error)
-    : std::runtime_error("cannot write " + Printable(path.string()) + ": " +
+    : std::runtime_error("cannot write " + Printable(Utf8Of(path)) + ": " +
                          std::generic_category().message(error)) {}
 
 OutputFile::OutputFile(std::filesystem::path path, Placement placement, Start start)

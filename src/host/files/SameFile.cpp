@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "host/files/Names.h"
 #include "host/files/SystemFiles.h"
 
 namespace estirpe::host::files {
@@ -18,7 +19,7 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
   const std::filesystem::path full =
       std::filesystem::weakly_canonical(std::filesystem::absolute(target, failed), failed);
   if (failed) return std::nullopt;
-  return FileIdentity{0, 0, full.string()};
+  return FileIdentity{0, 0, Utf8Of(full)};
 }
 
 }  // namespace estirpe::host::files

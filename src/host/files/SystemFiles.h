@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace estirpe::host::files::system {
 
@@ -27,6 +28,8 @@ class Descriptor {
   // Closes it, reporting what closing found (a write that failed late): 0 or an error number.
   int Close();
   void Reset() noexcept;
+  // Hands the descriptor over to the caller, who closes it.
+  int Release() noexcept { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;
@@ -42,8 +45,8 @@ enum class Kind {
 // What is found at a name, following its links, and which file it is.
 struct Found {
   Kind kind = Kind::kAbsent;
-  int error = 0;  // when the name could not be looked at (other than "absent")
-  std::uint32_t mode = 0;
+  int error = 0;           // when the name could not be looked at (other than "absent")
+  std::uint32_t mode = 0;  // POSIX: st_mode; Windows: the file's attributes
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
 };
@@ -61,12 +64,21 @@ std::optional<int> StreamNumber(const std::filesystem::path& path);
 // The program's own stream `number`, for writing (EBADF when it is closed or read-only).
 Descriptor OpenStream(int number, int& error);
 
+// Every Open... below takes a name that exists as it is; on Windows the descriptor is the C
+// runtime's, over a handle that lets others read the file and rename or delete its name.
+
 // Opens an existing file, device or pipe for writing where it is; never creates one.
 Descriptor OpenInPlace(const std::filesystem::path& path, bool append, int& error);
 // Opens `path` for writing where it is, made when absent, emptied unless `append`.
 Descriptor OpenOrCreate(const std::filesystem::path& path, bool append, int& error);
-// Opens an existing file for reading.
+// Opens an existing file for reading, without waiting for a pipe's writer (a pipe so opened
+// is to be refused, not read: see LookAt).
 Descriptor OpenForReading(const std::filesystem::path& path, int& error);
+// What the open `file` is, and which file (`error` set when it cannot be told).
+Found LookAt(const Descriptor& file);
+// "directory", "named pipe", "device" or "socket" for what `found` is; empty for a regular file
+// and for any other kind.
+std::string_view KindName(const Found& found);
 
 // A new file in `folder`, written before it has the name it is for. Where the system can, it
 // has no name at all until it is put in place, so that not even a killed program leaves one

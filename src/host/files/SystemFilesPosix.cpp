@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+#include "host/files/CFiles.h"
+#include "host/files/Names.h"
 #include "host/files/SystemFiles.h"
 
 namespace estirpe::host::files::system {
@@ -81,6 +83,17 @@ std::mt19937_64 Random() {
                          static_cast<std::uint64_t>(::getpid()));
 }
 
+Found FoundOf(const struct stat& info) {
+  Found found;
+  found.mode = info.st_mode;
+  found.device = info.st_dev;
+  found.inode = info.st_ino;
+  found.kind = S_ISREG(info.st_mode)   ? Kind::kRegular
+               : S_ISDIR(info.st_mode) ? Kind::kDirectory
+                                       : Kind::kOther;
+  return found;
+}
+
 // Gives the anonymous file `fd` the name `name`; fails with EEXIST if the name is taken.
 int Link(int fd, const fs::path& name) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
@@ -118,13 +131,7 @@ Found Look(const fs::path& path) {
     if (errno != ENOENT) found.error = errno;
     return found;
   }
-  found.mode = info.st_mode;
-  found.device = info.st_dev;
-  found.inode = info.st_ino;
-  found.kind = S_ISREG(info.st_mode)   ? Kind::kRegular
-               : S_ISDIR(info.st_mode) ? Kind::kDirectory
-                                       : Kind::kOther;
-  return found;
+  return FoundOf(info);
 }
 
 fs::path Destination(const fs::path& path, int& error) {
@@ -182,9 +189,29 @@ Descriptor OpenOrCreate(const fs::path& path, bool append, int& error) {
 
 Descriptor OpenForReading(const fs::path& path, int& error) {
   error = 0;
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // O_NONBLOCK: opening a pipe would wait for a writer.
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!file.Open()) error = errno;
   return file;
+}
+
+Found LookAt(const Descriptor& file) {
+  struct stat info {};
+  if (::fstat(file.Get(), &info) != 0) {
+    Found found;
+    found.kind = Kind::kOther;
+    found.error = errno;
+    return found;
+  }
+  return FoundOf(info);
+}
+
+std::string_view KindName(const Found& found) {
+  if (found.kind == Kind::kDirectory) return "directory";
+  if (S_ISFIFO(found.mode)) return "named pipe";
+  if (S_ISCHR(found.mode) || S_ISBLK(found.mode)) return "device";
+  if (S_ISSOCK(found.mode)) return "socket";
+  return {};
 }
 
 Temporary MakeTemporary(const fs::path& folder, int& error) {
@@ -282,3 +309,24 @@ int CheckWritable(const fs::path& path) {
 }
 
 }  // namespace estirpe::host::files::system
+
+namespace estirpe::host::files {
+
+// A POSIX name is bytes: taken and given back as they are.
+std::filesystem::path PathOf(std::string_view utf8) {
+  return std::filesystem::path(std::string(utf8));
+}
+
+std::string Utf8Of(const std::filesystem::path& path) {
+  return path.string();
+}
+
+std::FILE* OpenCFile(const std::filesystem::path& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
+}
+
+std::FILE* TemporaryCFile() {
+  return std::tmpfile();
+}
+
+}  // namespace estirpe::host::files

@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "host/files/Names.h"
 #include "host/files/OutputFile.h"
 #include "host/files/Printable.h"
 #include "host/headless/PngWriter.h"
@@ -38,7 +39,7 @@ void HeadlessHost::RunDueActions() {
 void HeadlessHost::Output(const ScriptAction& action, std::string_view bytes, bool append) const {
   try {
     files::WriteFile(
-        action.argument, bytes,
+        files::PathOf(action.argument), bytes,
         append ? files::OutputFile::Start::kAfterOldContents : files::OutputFile::Start::kEmpty);
   } catch (const files::OutputError& error) {
     throw files::OutputError(files::Printable(script_.Name()) + ":" + std::to_string(action.line) +

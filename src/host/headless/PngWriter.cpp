@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "host/files/Names.h"
 #include "host/files/OutputFile.h"
 
 namespace estirpe::host::headless {
@@ -66,7 +67,7 @@ std::string EncodePng(const Frame& frame) {
 }
 
 void WritePng(const std::string& path, const Frame& frame) {
-  files::WriteFile(path, EncodePng(frame));
+  files::WriteFile(files::PathOf(path), EncodePng(frame));
 }
 
 }  // namespace estirpe::host::headless

@@ -6,6 +6,9 @@
 #include <optional>
 #include <system_error>
 
+#include "host/files/CFiles.h"
+#include "host/files/Names.h"
+
 namespace estirpe::host::inputs {
 
 namespace {
@@ -83,7 +86,7 @@ class CopyingBuffer : public std::streambuf {
 };
 
 File TemporaryCopy(const std::string& label) {
-  File copy(std::tmpfile());
+  File copy(files::TemporaryCFile());
   if (!copy) throw ReadError("cannot make a temporary copy of " + label + ": " + Reason(errno));
   return copy;
 }
@@ -110,10 +113,11 @@ Rereadable::Rereadable(std::istream& once, std::string label) : state_(std::make
 
 Rereadable Rereadable::Open(const std::string& path, std::string label) {
   std::error_code ignored;
-  const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+  const std::filesystem::path name = files::PathOf(path);
+  const std::filesystem::file_status status = std::filesystem::status(name, ignored);
   if (std::filesystem::is_directory(status))
     throw ReadError("cannot read " + label + ": " + Reason(EISDIR));
-  File file(std::fopen(path.c_str(), "rb"));
+  File file(files::OpenCFile(name, "rb"));
   if (!file) throw ReadError("cannot read " + label + ": " + Reason(errno));
   auto state = std::make_unique<State>();
   state->label = std::move(label);

@@ -23,7 +23,7 @@ class Rereadable {
  public:
   // Opens a file; `label` names it in messages ("script run.txt"). Throws ReadError "cannot read
   // LABEL: REASON" when it cannot be opened, a directory included.
-  static Rereadable Open(const std::string& path, std::string label);
+  static Rereadable Open(const std::string& path, std::string label);  // path: UTF-8
   // A stream that can be read only once, from where it stands: a test's or a page's text.
   Rereadable(std::istream& once, std::string label);
 

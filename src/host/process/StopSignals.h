@@ -3,6 +3,8 @@
 // terminal went away). While a StopSignals lives they do not end the process on the spot: the
 // handler only notes the signal, the hosts' waits see the note and unwind the run (Interrupted),
 // and main, once the outputs are whole, lets the signal end the process after all (EndBy).
+// Windows has the console's events in their place: Ctrl-C as SIGINT, Ctrl-Break as SIGBREAK,
+// the console's closing as SIGTERM.
 
 #include <memory>
 
@@ -27,10 +29,11 @@ class StopSignals {
 int CaughtSignal();
 // Throws host::Interrupted once a stop signal has been caught; the hosts call it in their waits.
 void ThrowIfInterrupted();
-// "SIGINT", "SIGTERM", "SIGHUP"; else "a signal".
+// "SIGINT", "SIGTERM", "SIGHUP" (Windows: "SIGINT", "SIGBREAK", "SIGTERM"); else "a signal".
 const char* SignalName(int signal);
 // Ends the process by `signal` as if the program had not caught it, so that whoever started it
 // sees it killed by that signal (a shell's status 128 + N). Flushes the standard streams first.
+// Windows has no such end: there the exit status is 128 + N itself.
 [[noreturn]] void EndBy(int signal);
 
 }  // namespace estirpe::host::process

@@ -7,11 +7,11 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "host/audio/SoundRecorder.h"
+#include "host/process/FineTimer.h"
 #include "host/process/StopSignals.h"
 #include "host/realtime/Pacer.h"
 #include "host/sdl/DisplayCheck.h"
@@ -69,6 +69,8 @@ struct SdlHost::Impl {
   DisplayWatch display;  // first in, last out: it outlives the connection to the display
   SdlSubsystem video;
   realtime::Pacer pacer;
+  // The waits' sleeps, as fine as the system has them while the window is open.
+  process::FineTimer timer;
   audio::SoundRecorder* recorder;
   WindowPtr window;
   std::unique_ptr<Presenter> presenter;
@@ -254,16 +256,16 @@ Cycles SdlHost::Wait(Cycles now, Cycles deadline) {
     }
     if (!impl.pending.empty()) {
       const Cycles stop = impl.pacer.StampArrival(now, deadline);
-      std::this_thread::sleep_until(impl.pacer.RealTimeOf(stop));
+      impl.timer.SleepUntil(impl.pacer.RealTimeOf(stop));
       return stop;
     }
     const auto left = impl.pacer.RealTimeOf(deadline) - realtime::Pacer::Clock::now();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(left).count();
     // SDL's timeout has a millisecond's grain and may overshoot by one, so the last bit is
-    // slept on the steady clock, which wakes much closer to the deadline. A key pressed then
-    // is taken in at the deadline, at most 2 ms away.
+    // slept on the steady clock, which wakes much closer to the deadline and never before it.
+    // A key pressed then is taken in at the deadline, at most 2 ms away.
     if (ms < 2) {
-      std::this_thread::sleep_until(impl.pacer.RealTimeOf(deadline));
+      impl.timer.SleepUntil(impl.pacer.RealTimeOf(deadline));
       return deadline;
     }
     const std::int64_t most =

@@ -1,0 +1,35 @@
+// The process layer on POSIX systems: the arguments and the streams are as the program got
+// them, and the timers are fine already.
+
+#include <system_error>
+#include <thread>
+
+#include "host/process/CommandLine.h"
+#include "host/process/FineTimer.h"
+#include "host/process/ProgramFile.h"
+
+namespace estirpe::host::process {
+
+Arguments::Arguments(int argc, char** argv) : text_(argv, argv + argc) {
+  for (std::string& argument : text_) values_.push_back(argument.data());
+  values_.push_back(nullptr);
+}
+
+ParentConsole::ParentConsole() = default;
+ParentConsole::~ParentConsole() = default;
+
+std::filesystem::path ProgramFile() {
+  std::error_code error;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : program;
+}
+
+FineTimer::FineTimer() = default;
+FineTimer::~FineTimer() = default;
+
+void FineTimer::SleepUntil(std::chrono::steady_clock::time_point deadline) const {
+  // sleep_until ends at the deadline or after it; a signal does not cut it short either.
+  while (std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_until(deadline);
+}
+
+}  // namespace estirpe::host::process
