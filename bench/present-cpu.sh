@@ -11,6 +11,10 @@
 # left alone starves in about 9 s), then quits. The time is utime+stime of /proc/PID/stat of
 # both processes (all their threads). Prints every run's figures and the medians, as shares of
 # one core, and the program's peak memory.
+# With PROGRAM set, that command is run in place of BUILD_DIR/estirpe, e.g. the Windows build
+# under Wine: PROGRAM="wine build-win/estirpe/bin/estirpe.exe". Wine's own processes (its
+# server and the Windows services it runs beside the program) are then counted apart, as
+# "wine". Each run also gives the time from the start to the window on screen ("startup-ms").
 set -eu
 build=${1:-build}
 runs=${2:-5}
@@ -34,20 +38,32 @@ trap 'rm -f "$results"' EXIT
 # utime+stime of a process, in clock ticks. The command name, field 2, may hold blanks: count
 # the fields after its closing parenthesis.
 ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+# The same, summed over Wine's own processes: its server and its C:\windows programs.
+wine_ticks() {
+  total=0
+  for wine_pid in $(pgrep -f 'wineserver|C:\\windows\\' || true); do
+    total=$((total + $(ticks "$wine_pid" 2>/dev/null || echo 0)))
+  done
+  echo "$total"
+}
 # CPU over the next $2 seconds, in hundredths of a per cent of one core: the program, the X
 # server, and both.
 measure() {
   program_before=$(ticks "$pid")
   server_before=$(ticks "$xpid")
+  wine_before=$(wine_ticks)
   start=$(date +%s.%N)
   sleep "$2"
   program_after=$(ticks "$pid")
   server_after=$(ticks "$xpid")
+  wine_after=$(wine_ticks)
   end=$(date +%s.%N)
   awk -v s="$1" -v p=$((program_after - program_before)) -v x=$((server_after - server_before)) \
+    -v w=$((wine_after - wine_before)) -v wine="${PROGRAM:+1}" \
     -v hz="$ticks_per_second" -v t0="$start" -v t1="$end" 'BEGIN {
       f = 10000 / hz / (t1 - t0)
       printf "%s-program %d\n%s-server %d\n%s-both %d\n", s, p * f, s, x * f, s, (p + x) * f
+      if (wine) printf "%s-wine %d\n%s-all %d\n", s, w * f, s, (p + x + w) * f
     }' >>"$results"
 }
 # The menu reads its keys once per music string: hold them that long.
@@ -64,9 +80,15 @@ quit() {
 
 run=1
 while [ "$run" -le "$runs" ]; do
-  "$build/estirpe" "$@" &
+  started=$(date +%s%N)
+  ${PROGRAM:-$build/estirpe} "$@" &
   pid=$!
-  window=$(xdotool search --sync --pid "$pid" --name Estirpe | head -n 1)
+  window=""
+  while [ -z "$window" ]; do
+    window=$(xdotool search --onlyvisible --name '^Estirpe' 2>/dev/null | head -n 1 || true)
+    [ -n "$window" ] || sleep 0.01
+  done
+  echo "startup-ms $((($(date +%s%N) - started) / 1000000))" >>"$results"
   if [ -n "${SIZE:-}" ]; then
     xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" "${SIZE%x*}" "${SIZE#*x}"
   fi
