@@ -14,6 +14,7 @@
 #include <string>
 
 #include "host/files/Names.h"
+#include "support/Platform.h"
 
 namespace estirpe::host::files {
 namespace {
@@ -67,8 +68,10 @@ TEST_F(OutputFileTest, TheAskedNameHoldsTheOldFileUntilTheNewOneIsWhole) {
     file.Finish();
   }
   EXPECT_EQ(Read(path), "new " + std::string(100000, 'x'));
-  EXPECT_EQ(fs::status(path).permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  if (!estirpe::testing::kWindows) {  // Windows keeps no permission bits but read-only
+    EXPECT_EQ(fs::status(path).permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  }
   EXPECT_EQ(Names(), std::vector<std::string>{"out.txt"});
 }
 
@@ -119,6 +122,7 @@ TEST_F(OutputFileTest, AppendingKeepsTheOldContentsAndInPlaceWritesAsItGoes) {
 }
 
 TEST_F(OutputFileTest, ALinkKeepsPointingAtTheNewFile) {
+  ESTIRPE_SKIP_ON_WINDOWS("symbolic links that a program may make");
   std::ofstream(dir / "real.txt") << "old";
   fs::create_symlink("real.txt", dir / "link.txt");
   WriteFile(dir / "link.txt", "new");
@@ -127,6 +131,7 @@ TEST_F(OutputFileTest, ALinkKeepsPointingAtTheNewFile) {
 }
 
 TEST_F(OutputFileTest, FailuresNameTheFileAndTheReason) {
+  ESTIRPE_SKIP_ON_WINDOWS("/dev/full, nor POSIX names in its messages");
   const fs::path missing = dir / "no" / "out.txt";
   EXPECT_EQ(ErrorOf([&] { OutputFile file(missing); }),
             "cannot write " + missing.string() + ": No such file or directory");
@@ -145,10 +150,11 @@ TEST_F(OutputFileTest, FailuresNameTheFileAndTheReason) {
 }
 
 TEST_F(OutputFileTest, DevicesAndPipesAreWrittenAsTheyAre) {
+  ESTIRPE_SKIP_ON_WINDOWS("FIFOs");
   WriteFile("/dev/null", "nothing");
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   const fs::path pipe = dir / "pipe";
-  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_TRUE(estirpe::testing::MakeFifo(pipe));
   OutputFile::Check(pipe);  // does not wait for a reader
   OutputFile::Check("/dev/null");
   OutputFile::Check(dir / "new.txt");
@@ -157,6 +163,7 @@ TEST_F(OutputFileTest, DevicesAndPipesAreWrittenAsTheyAre) {
 }
 
 TEST_F(OutputFileTest, NoTemporaryNameIsSeenAndALongNameNeedsNoLongerOne) {
+  ESTIRPE_SKIP_ON_WINDOWS("file without a name (O_TMPFILE), nor 255-byte names under MAX_PATH");
   // 255 bytes, the longest name a folder takes: the file is made under no longer a name.
   const fs::path path = dir / (std::string(251, 'n') + ".wav");
   OutputFile file(path);
@@ -167,8 +174,9 @@ TEST_F(OutputFileTest, NoTemporaryNameIsSeenAndALongNameNeedsNoLongerOne) {
 }
 
 TEST_F(OutputFileTest, AStreamsNameWritesIntoTheStreamAndIsAnErrorWhenItIsClosed) {
+  ESTIRPE_SKIP_ON_WINDOWS("/dev/fd names for a program's streams");
   std::array<int, 2> pipe{};
-  ASSERT_EQ(::pipe(pipe.data()), 0);
+  ASSERT_TRUE(estirpe::testing::MakePipe(pipe));
   const std::string name = "/dev/fd/" + std::to_string(pipe[1]);
   fs::create_symlink(name, dir / "to-stream");
   WriteFile(name, "one ");
@@ -189,6 +197,7 @@ TEST_F(OutputFileTest, AStreamsNameWritesIntoTheStreamAndIsAnErrorWhenItIsClosed
 }
 
 TEST_F(OutputFileTest, ALinkToNowhereMakesItsTargetAndAnythingButAFileIsNeverReplaced) {
+  ESTIRPE_SKIP_ON_WINDOWS("symbolic links that a program may make, nor FIFOs");
   fs::create_symlink("made.txt", dir / "link.txt");
   WriteFile(dir / "link.txt", "new");
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
@@ -209,7 +218,7 @@ TEST_F(OutputFileTest, ALinkToNowhereMakesItsTargetAndAnythingButAFileIsNeverRep
     if (std::string(other) == "link") {
       fs::create_symlink("made.txt", target);
     } else {
-      ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+      ASSERT_TRUE(estirpe::testing::MakeFifo(target));
     }
     EXPECT_EQ(system::PutInPlace(temporary, target), EEXIST) << other;
     system::Discard(temporary);

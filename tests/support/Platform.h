@@ -5,15 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <stdlib.h>
 #else
 #include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace estirpe::testing {
@@ -39,6 +43,15 @@ inline bool MakeFifo(const std::filesystem::path& path) {
   return false;
 #else
   return ::mkfifo(path.c_str(), 0600) == 0;
+#endif
+}
+
+// A pipe's two ends, as descriptors: read, write.
+inline bool MakePipe(std::array<int, 2>& ends) {
+#ifdef _WIN32
+  return ::_pipe(ends.data(), 4096, _O_BINARY) == 0;
+#else
+  return ::pipe(ends.data()) == 0;
 #endif
 }
 
