@@ -4,16 +4,16 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "support/Process.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -32,24 +32,24 @@ struct Result {
   std::string out;  // standard output and error together
 };
 
-Result Shell(const std::string& command, const fs::path& log) {
-  const int status = std::system((command + " >" + log.string() + " 2>&1").c_str());
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128, Slurp(log)};
-}
-
 class InstallTest : public ::testing::Test {
  protected:
   InstallTest()
-      : work(fs::temp_directory_path() /
-             ("estirpe-install-" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-              std::to_string(::getpid()))) {
+      : work(estirpe::testing::TempFolder(
+            "estirpe-install-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
     fs::remove_all(work);
     fs::create_directories(work / "elsewhere");
   }
   ~InstallTest() override { fs::remove_all(work); }
 
-  Result Run(const std::string& command) const { return Shell(command, work / "log"); }
+  // Runs the program (a path, or a name found on PATH) in `folder`, or in this one.
+  Result Run(std::vector<std::string> arguments, const fs::path& folder = {}) const {
+    estirpe::testing::Command command{std::move(arguments), folder, {}, {}, {}, {}, {}};
+    command.err = estirpe::testing::Output::SameAsOut();
+    const estirpe::testing::Result result = estirpe::testing::Run(command);
+    return {result.status, result.out};
+  }
 
   fs::path work;
 };
@@ -91,8 +91,8 @@ bool Documents(const std::string& manual, const std::string& option) {
 
 TEST_F(InstallTest, EachPieceLandsWhereTheDesktopLooksAndTheProgramFindsItsData) {
   const fs::path prefix = work / "prefix";
-  const Result install = Run(std::string(ESTIRPE_CMAKE) + " --install " + ESTIRPE_BUILD_DIR +
-                             " --prefix " + prefix.string());
+  const Result install =
+      Run({ESTIRPE_CMAKE, "--install", ESTIRPE_BUILD_DIR, "--prefix", prefix.string()});
   ASSERT_EQ(install.status, 0) << install.out;
 
   const fs::path program = prefix / "bin/estirpe";
@@ -103,7 +103,7 @@ TEST_F(InstallTest, EachPieceLandsWhereTheDesktopLooksAndTheProgramFindsItsData)
   }
 
   const fs::path entry = prefix / "share/applications/estirpe.desktop";
-  const Result validate = Run("desktop-file-validate " + entry.string());
+  const Result validate = Run({"desktop-file-validate", entry.string()});
   EXPECT_EQ(validate.status, 0) << validate.out;
   EXPECT_EQ(validate.out, "");
   const std::string desktop = Slurp(entry);
@@ -124,13 +124,13 @@ TEST_F(InstallTest, EachPieceLandsWhereTheDesktopLooksAndTheProgramFindsItsData)
   // without that data it fails naming the missing file.
   const fs::path script = work / "script.txt";
   std::ofstream(script) << "wait 30\n";
-  const std::string run = "cd " + (work / "elsewhere").string() + " && " + program.string() +
-                          " --headless --script " + script.string();
-  const Result played = Run(run);
+  const std::vector<std::string> run = {program.string(), "--headless", "--script",
+                                        script.string()};
+  const Result played = Run(run, work / "elsewhere");
   EXPECT_EQ(played.status, 0) << played.out;
   EXPECT_EQ(played.out, "script done at tick 30\n");
   fs::remove(prefix / "share/estirpe/T3.CMP");
-  const Result missing = Run(run);
+  const Result missing = Run(run, work / "elsewhere");
   EXPECT_EQ(missing.status, 1) << missing.out;
   EXPECT_NE(missing.out.find("T3.CMP: error 53"), std::string::npos) << missing.out;
   EXPECT_NE(missing.out.find((prefix / "share/estirpe").string()), std::string::npos)
@@ -139,7 +139,7 @@ TEST_F(InstallTest, EachPieceLandsWhereTheDesktopLooksAndTheProgramFindsItsData)
   // The manual page documents every option that --help prints, and the keys.
   const std::string manual = Slurp(prefix / "share/man/man6/estirpe.6");
   ASSERT_FALSE(manual.empty());
-  const Result help = Run(program.string() + " --help");
+  const Result help = Run({program.string(), "--help"});
   ASSERT_EQ(help.status, 0) << help.out;
   // Every word of the help that starts like an option: "-h,--help", "--data", "Needs: --headless".
   std::set<std::string> options;
@@ -167,8 +167,7 @@ TEST_F(InstallTest, EachPieceLandsWhereTheDesktopLooksAndTheProgramFindsItsData)
 }
 
 TEST_F(InstallTest, TheDebianPackageHoldsItAllAndDeclaresWhatItNeeds) {
-  const Result pack = Run("cd " + std::string(ESTIRPE_BUILD_DIR) + " && " + ESTIRPE_CPACK +
-                          " -G DEB -B " + work.string());
+  const Result pack = Run({ESTIRPE_CPACK, "-G", "DEB", "-B", work.string()}, ESTIRPE_BUILD_DIR);
   ASSERT_EQ(pack.status, 0) << pack.out;
   fs::path package;
   for (const auto& file : fs::directory_iterator(work)) {
@@ -177,12 +176,12 @@ TEST_F(InstallTest, TheDebianPackageHoldsItAllAndDeclaresWhatItNeeds) {
   }
   ASSERT_FALSE(package.empty()) << pack.out;
 
-  const Result depends = Run("dpkg-deb -f " + package.string() + " Depends");
+  const Result depends = Run({"dpkg-deb", "-f", package.string(), "Depends"});
   ASSERT_EQ(depends.status, 0) << depends.out;
   for (const char* library : {"libsdl2-2.0-0", "libpng16-16", "libstdc++6", "libc6"}) {
     EXPECT_NE(depends.out.find(library), std::string::npos) << depends.out;
   }
-  const Result contents = Run("dpkg-deb -c " + package.string());
+  const Result contents = Run({"dpkg-deb", "-c", package.string()});
   ASSERT_EQ(contents.status, 0) << contents.out;
   std::vector<std::string> files = {"./usr/bin/estirpe", "./usr/share/applications/estirpe.desktop",
                                     "./usr/share/man/man6/estirpe.6"};
