@@ -18,7 +18,7 @@
 
 #include "support/DataFixture.h"
 #include "support/Process.h"
-#include "support/TempFolder.h"
+#include "support/TempPath.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ class ProgramRunTest : public ::testing::Test {
  protected:
   ProgramRunTest()
       : name(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-        work(estirpe::testing::TempFolder("estirpe-app-" + name)),
+        work(estirpe::testing::TempPath("estirpe-app-" + name)),
         data(name) {
     fs::create_directories(work);
   }

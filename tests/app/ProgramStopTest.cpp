@@ -21,7 +21,7 @@
 
 #include "support/DataFixture.h"
 #include "support/Process.h"
-#include "support/TempFolder.h"
+#include "support/TempPath.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ class ProgramStopTest : public ::testing::Test {
  protected:
   ProgramStopTest()
       : name(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-        work(estirpe::testing::TempFolder("estirpe-stop-" + name)),
+        work(estirpe::testing::TempPath("estirpe-stop-" + name)),
         data(name) {
     fs::remove_all(work);
     fs::create_directories(work);

@@ -17,7 +17,7 @@
 #include "host/audio/WavWriter.h"
 #include "host/files/OutputFile.h"
 #include "support/Process.h"
-#include "support/TempFolder.h"
+#include "support/TempPath.h"
 
 namespace estirpe::host::audio {
 namespace {
@@ -26,7 +26,7 @@ class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {
     dir_ =
-        estirpe::testing::TempFolder(std::string("estirpe-audio-") +
+        estirpe::testing::TempPath(std::string("estirpe-audio-") +
                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
   }

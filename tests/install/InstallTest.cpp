@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/Process.h"
-#include "support/TempFolder.h"
+#include "support/TempPath.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ struct Result {
 class InstallTest : public ::testing::Test {
  protected:
   InstallTest()
-      : work(estirpe::testing::TempFolder(
+      : work(estirpe::testing::TempPath(
             "estirpe-install-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
     fs::remove_all(work);

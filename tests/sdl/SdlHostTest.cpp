@@ -27,6 +27,7 @@
 #include "host/sdl/SdlHandles.h"
 #include "host/sdl/SurfacePresenter.h"
 #include "support/SdlEvents.h"
+#include "support/TempPath.h"
 
 namespace estirpe::host::sdl {
 namespace {
@@ -510,8 +511,8 @@ TEST_F(SdlHostTest, WithoutAnAudioDeviceRunsSilentAndSaysSoOnce) {
 // What the device is fed while `play` runs, from SDL's disk driver, which writes it to a file
 // in real time.
 std::vector<float> DeviceSamples(const std::function<void(SdlHost&)>& play) {
-  const auto file = std::filesystem::temp_directory_path() /
-                    ("estirpe-sdl-audio-" + std::to_string(getpid()) + ".raw");
+  const std::filesystem::path file =
+      estirpe::testing::TempPath("estirpe-sdl-audio").string() + ".raw";
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   SdlOptions options;

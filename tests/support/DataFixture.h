@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "support/TempFolder.h"
+#include "support/TempPath.h"
 
 namespace estirpe::testing {
 
 class DataFixture {
  public:
-  explicit DataFixture(const std::string& name) : directory_(TempFolder("estirpe-data-" + name)) {
+  explicit DataFixture(const std::string& name) : directory_(TempPath("estirpe-data-" + name)) {
     std::filesystem::remove_all(directory_);
     std::filesystem::create_directories(directory_);
     WriteFile("TECLAINT.BIN", {0xCF});  // IRET: the hosted build feeds the key table itself

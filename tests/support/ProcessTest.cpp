@@ -14,7 +14,7 @@
 #include <string>
 #include <system_error>
 
-#include "support/TempFolder.h"
+#include "support/TempPath.h"
 
 namespace estirpe::testing {
 namespace {
@@ -39,7 +39,7 @@ Command Probe(std::vector<std::string> arguments) {
 
 class ProcessTest : public ::testing::Test {
  protected:
-  ProcessTest() : work(TempFolder("estirpe-process")) { fs::create_directories(work); }
+  ProcessTest() : work(TempPath("estirpe-process")) { fs::create_directories(work); }
   ~ProcessTest() override { fs::remove_all(work); }
 
   fs::path work;

@@ -17,7 +17,7 @@
 #include "platform/Machine.h"
 #include "support/FakeHost.h"
 #include "support/Process.h"
-#include "support/TempFolder.h"
+#include "support/TempPath.h"
 
 namespace estirpe::tools {
 namespace {
@@ -215,7 +215,7 @@ TEST(DataFiles, GraphicsFileHoldsTheLineTableAndEverySpriteOfTheSourceArt) {
 class BrokenAsset : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = estirpe::testing::TempFolder(
+    root_ = estirpe::testing::TempPath(
         std::string("estirpe_mkdata_") +
         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     FreshCopy();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "support/Process.h"
-#include "support/TempFolder.h"
+#include "support/TempPath.h"
 
 namespace estirpe::tools {
 namespace {
@@ -42,7 +42,7 @@ PngSize SizeOf(const fs::path& file) {
 class Preview : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = estirpe::testing::TempFolder(
+    root_ = estirpe::testing::TempPath(
         "estirpe_preview_" +
         std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root_);

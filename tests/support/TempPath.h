@@ -1,6 +1,6 @@
 #pragma once
-// A test's own temporary folder name, one that no other test running at the same time picks:
-// the name given and a random part. (A process number would do on POSIX only.)
+// A name for a test's own temporary folder or file, one that no other test running at the same
+// time picks: the name given and a random part. (A process number would do on POSIX only.)
 
 #include <chrono>
 #include <filesystem>
@@ -11,7 +11,7 @@
 
 namespace estirpe::testing {
 
-inline std::filesystem::path TempFolder(const std::string& name) {
+inline std::filesystem::path TempPath(const std::string& name) {
   std::random_device device;
   const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
   std::seed_seq seed{
