@@ -109,7 +109,7 @@ Tweak InFolder(const fs::path& folder) {
 Tweak Under(const std::string& setup) {
   return [setup](Command& command) {
     command.arguments.insert(command.arguments.begin(),
-                             {"/bin/sh", "-c", setup + " && exec \"$0\" \"$@\""});
+                             {"/bin/sh", "-c", setup + R"( && exec "$0" "$@")"});
   };
 }
 

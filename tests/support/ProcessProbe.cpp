@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -51,10 +52,7 @@ void Put(const std::string& text, std::FILE* stream = stdout) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-}  // namespace
-
-int main(int count, char** given) {
-  const std::vector<std::string> arguments = Arguments(count, given);
+int Show(const std::vector<std::string>& arguments) {
   const std::string what = arguments.size() > 1 ? arguments[1] : "";
   if (what == "arguments") {
     for (std::size_t i = 2; i < arguments.size(); ++i) Put(arguments[i] + "\n");
@@ -79,4 +77,15 @@ int main(int count, char** given) {
     return 2;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int count, char** given) {
+  try {
+    return Show(Arguments(count, given));
+  } catch (const std::exception& error) {  // a number that is none
+    Put(std::string("estirpe_process_probe: ") + error.what() + "\n", stderr);
+    return 2;
+  }
 }
