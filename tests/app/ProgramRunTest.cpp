@@ -3,38 +3,51 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/DataFixture.h"
+#include "support/Process.h"
+#include "support/TempPath.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using estirpe::testing::Command;
 using estirpe::testing::DataFixture;
-
-struct Result {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using estirpe::testing::Input;
+using estirpe::testing::Output;
+using estirpe::testing::Result;
+using estirpe::testing::Running;
+using Arguments = std::vector<std::string>;
+// A change to the command before it runs: its environment, its input, its folder.
+using Tweak = std::function<void(Command&)>;
 
 std::string Slurp(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
+Arguments Then(Arguments first, const Arguments& more) {
+  first.insert(first.end(), more.begin(), more.end());
+  return first;
+}
+
 class ProgramRunTest : public ::testing::Test {
  protected:
   ProgramRunTest()
       : name(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-        work(fs::temp_directory_path() /
-             ("estirpe-app-" + name + "-" + std::to_string(::getpid()))),
+        work(estirpe::testing::TempPath("estirpe-app-" + name)),
         data(name) {
     fs::create_directories(work);
   }
@@ -42,30 +55,63 @@ class ProgramRunTest : public ::testing::Test {
 
   std::string In(const std::string& file) const { return (work / file).string(); }
 
-  // Runs the program in the test's folder; `before` goes in front of the program: variables, a
-  // pipe into it, or a change of folder.
-  Result Run(const std::string& arguments, const std::string& before = "") const {
-    const std::string command = "cd " + work.string() + " && " + before +
-                                std::string(ESTIRPE_BINARY) + " " + arguments + " >" +
-                                In("stdout") + " 2>" + In("stderr");
-    Result result;
-    const int status = std::system(command.c_str());
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+  // Runs the program in the test's folder, its output and error into files there, with the
+  // command changed first by `tweak` if given.
+  Result Run(const Arguments& arguments, const Tweak& tweak = {}) const {
+    Command command{Then({ESTIRPE_BINARY}, arguments), work, {}, {}, {}, {}, {}};
+    command.out = Output::ToFile(work / "stdout");
+    command.err = Output::ToFile(work / "stderr");
+    if (tweak) tweak(command);
+    Result result = estirpe::testing::Run(command);
     result.out = Slurp(work / "stdout");
     result.err = Slurp(work / "stderr");
     return result;
   }
-  Result RunScript(const std::string& script, const std::string& extra = "",
+  Result RunScript(const std::string& script, const Arguments& extra = {},
                    const fs::path& dataDirectory = {}) const {
     std::ofstream(work / "script.txt") << script;
-    return Run("--headless --script " + In("script.txt") + " --data " +
-               (dataDirectory.empty() ? data.Directory() : dataDirectory).string() + " " + extra);
+    return Run(Then({"--headless", "--script", In("script.txt"), "--data",
+                     (dataDirectory.empty() ? data.Directory() : dataDirectory).string()},
+                    extra));
+  }
+  Arguments WithData(Arguments arguments) const {
+    arguments.insert(arguments.end(), {"--data", data.Directory().string()});
+    return arguments;
   }
 
   std::string name;
   fs::path work;
   DataFixture data;
 };
+
+// The arguments as a message shows them.
+std::string Shown(const Arguments& arguments) {
+  std::string shown;
+  for (const std::string& argument : arguments) {
+    shown += (shown.empty() ? "" : " ") + (argument.empty() ? "''" : argument);
+  }
+  return shown;
+}
+
+Tweak Environment(const std::map<std::string, std::optional<std::string>>& changes) {
+  return [changes](Command& command) { command.environment = changes; };
+}
+
+Tweak Piped(const std::string& bytes) {
+  return [bytes](Command& command) { command.in = Input::Bytes(bytes); };
+}
+
+Tweak InFolder(const fs::path& folder) {
+  return [folder](Command& command) { command.folder = folder; };
+}
+
+// POSIX: the program started by a shell that first sets a limit or a signal's action for it.
+Tweak Under(const std::string& setup) {
+  return [setup](Command& command) {
+    command.arguments.insert(command.arguments.begin(),
+                             {"/bin/sh", "-c", setup + R"( && exec "$0" "$@")"});
+  };
+}
 
 std::string LastLine(const std::string& text) {
   std::string trimmed = text;
@@ -76,59 +122,60 @@ std::string LastLine(const std::string& text) {
 // Options.
 
 TEST_F(ProgramRunTest, HelpAndVersionTellTheTruthAndUsageErrorsFail) {
-  const Result help = Run("--help");
+  const Result help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--data", "--fullscreen", "--scale", "--mute", "--renderer", "--seed",
                              "--wav", "--records", "--headless", "--script", "--sound-log",
                              "--version", "Exit status: 0 done; 1 a data file"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
-  const Result version = Run("--version");
+  const Result version = Run({"--version"});
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out.rfind("estirpe ", 0), 0u);
 }
 
 TEST_F(ProgramRunTest, EveryCommandLineErrorHasTheUsageStatusAndSaysWhy) {
   struct Case {
-    const char* arguments;
+    Arguments arguments;
     const char* said;
   };
-  const std::string script = "--headless --script " + In("none.txt") + " ";
   const Case cases[] = {
-      {"--bogus", "--bogus"},
-      {"--headless", "--script"},  // a headless run needs its script
-      {"--script x.txt", "--headless"},
-      {"--scale", "--scale"},
-      {"--scale abc", "--scale: 'abc' is not a whole number from 1 to 16"},
-      {"--scale 17", "--scale: '17' is not from 1 to 16"},
-      {"--scale 0x3", "--scale: '0x3' is not a whole number"},
-      {"--headless --fullscreen --script x", "--fullscreen"},
-      {"--renderer opengl", "--renderer"},
-      {"--headless --renderer gpu --script x", "--renderer"},
-      {"--data /no/such/dir", "--data"},
-      {"--seed -1", "--seed: '-1' is not a whole number from 0 to 18446744073709551615"},
-      {"--seed ''", "--seed: '' is not a whole number"},
-      {"--seed ' 5'", "--seed: ' 5' is not a whole number"},
-      {"--seed 18446744073709551616", "--seed: '18446744073709551616' is not from 0 to"},
+      {{"--bogus"}, "--bogus"},
+      {{"--headless"}, "--script"},  // a headless run needs its script
+      {{"--script", "x.txt"}, "--headless"},
+      {{"--scale"}, "--scale"},
+      {{"--scale", "abc"}, "--scale: 'abc' is not a whole number from 1 to 16"},
+      {{"--scale", "17"}, "--scale: '17' is not from 1 to 16"},
+      {{"--scale", "0x3"}, "--scale: '0x3' is not a whole number"},
+      {{"--headless", "--fullscreen", "--script", "x"}, "--fullscreen"},
+      {{"--renderer", "opengl"}, "--renderer"},
+      {{"--headless", "--renderer", "gpu", "--script", "x"}, "--renderer"},
+      {{"--data", "/no/such/dir"}, "--data"},
+      {{"--seed", "-1"}, "--seed: '-1' is not a whole number from 0 to 18446744073709551615"},
+      {{"--seed", ""}, "--seed: '' is not a whole number"},
+      {{"--seed", " 5"}, "--seed: ' 5' is not a whole number"},
+      {{"--seed", "18446744073709551616"}, "--seed: '18446744073709551616' is not from 0 to"},
       // An empty name is no file: not the current folder, and not a run without the file.
-      {"--headless --script x --record ''", "--record: the file name is empty"},
-      {"--headless --script x --wav ''", "--wav: the file name is empty"},
-      {"--headless --script x --sound-log ''", "--sound-log: the file name is empty"},
-      {"--headless --script x --records ''", "--records: the file name is empty"},
-      {"--replay ''", "--replay: the file name is empty"},
-      {"--headless --script ''", "--script: the file name is empty"},
+      {{"--headless", "--script", "x", "--record", ""}, "--record: the file name is empty"},
+      {{"--headless", "--script", "x", "--wav", ""}, "--wav: the file name is empty"},
+      {{"--headless", "--script", "x", "--sound-log", ""}, "--sound-log: the file name is empty"},
+      {{"--headless", "--script", "x", "--records", ""}, "--records: the file name is empty"},
+      {{"--replay", ""}, "--replay: the file name is empty"},
+      {{"--headless", "--script", ""}, "--script: the file name is empty"},
   };
   for (const Case& c : cases) {
     const Result result = Run(c.arguments);
-    EXPECT_EQ(result.status, 2) << c.arguments << "\n" << result.err;
-    EXPECT_NE(result.err.find(c.said), std::string::npos) << c.arguments << "\n" << result.err;
+    EXPECT_EQ(result.status, 2) << Shown(c.arguments) << "\n" << result.err;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << Shown(c.arguments) << "\n"
+                                                          << result.err;
   }
-  const Result largest = RunScript("wait 1\n", "--seed 18446744073709551615");
+  const Result largest = RunScript("wait 1\n", {"--seed", "18446744073709551615"});
   EXPECT_EQ(largest.status, 0) << largest.err;
 }
 
 TEST_F(ProgramRunTest, AWindowThatCannotOpenIsStatusSix) {
-  const Result result = Run("--data " + data.Directory().string(), "DISPLAY= SDL_VIDEODRIVER=x11 ");
+  const Result result =
+      Run(WithData({}), Environment({{"DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}}));
   EXPECT_EQ(result.status, 6) << result.err;
   EXPECT_NE(result.err.find("estirpe: "), std::string::npos) << result.err;
 }
@@ -156,7 +203,7 @@ TEST_F(ProgramRunTest, EachMissingFileGivesItsReportAndAFailingStatus) {
     DataFixture partial(std::string(name) + c.file);
     partial.Remove(c.file);
     // The playfield is read only when a game starts.
-    const Result result = RunScript("wait 30\ndown 1\nwait 40\n", "", partial.Directory());
+    const Result result = RunScript("wait 30\ndown 1\nwait 40\n", {}, partial.Directory());
     EXPECT_EQ(result.status, 1) << c.file;
     EXPECT_NE(result.err.find(std::string(c.reported) + ": error 53 (File not found)"),
               std::string::npos)
@@ -188,7 +235,7 @@ TEST_F(ProgramRunTest, BadFilesAreReportedNeverCrash) {
   for (const Case& c : cases) {
     DataFixture broken(name);
     broken.WriteRaw(c.file, c.bytes);
-    const Result result = RunScript("wait 40\n", "", broken.Directory());
+    const Result result = RunScript("wait 40\n", {}, broken.Directory());
     EXPECT_EQ(result.status, c.status) << c.file << " " << result.err;
     EXPECT_NE(result.err.find(c.reported), std::string::npos) << c.file << " " << result.err;
   }
@@ -200,13 +247,13 @@ TEST_F(ProgramRunTest, APipeOrADeviceInPlaceOfADataFileIsRefusedAtOnce) {
   ASSERT_EQ(::mkfifo((odd.Directory() / "T3.CMP").c_str(), 0600), 0);
   odd.Remove("T2.CMP");
   fs::create_symlink("/dev/zero", odd.Directory() / "T2.CMP");
-  const Result pipe = RunScript("wait 40\n", "", odd.Directory());
+  const Result pipe = RunScript("wait 40\n", {}, odd.Directory());
   EXPECT_EQ(pipe.status, 1);
   EXPECT_EQ(pipe.err,
             "estirpe: .\\T3.CMP: error 75 (Path/File access error): it is a named pipe\n");
   odd.Remove("T3.CMP");
   fs::copy_file(data.Directory() / "T3.CMP", odd.Directory() / "T3.CMP");
-  const Result device = RunScript("wait 40\n", "", odd.Directory());
+  const Result device = RunScript("wait 40\n", {}, odd.Directory());
   EXPECT_EQ(device.status, 1);
   EXPECT_EQ(device.err, "estirpe: .\\T2.CMP: error 75 (Path/File access error): it is a device\n");
 }
@@ -226,32 +273,31 @@ TEST_F(ProgramRunTest, BadScriptsAreRefusedNamingTheLine) {
 }
 
 TEST_F(ProgramRunTest, InputsThatCannotBeReadAreStatusThreeAndAPipeWillDo) {
-  const std::string data_ = " --data " + data.Directory().string();
-  const Result missing = Run("--headless --script " + In("none.txt") + data_);
+  const Result missing = Run(WithData({"--headless", "--script", In("none.txt")}));
   EXPECT_EQ(missing.status, 3);
   EXPECT_NE(missing.err.find("cannot read script " + In("none.txt") + ": No such file"),
             std::string::npos)
       << missing.err;
-  const Result replay = Run("--headless --replay " + In("none.rec") + data_);
+  const Result replay = Run(WithData({"--headless", "--replay", In("none.rec")}));
   EXPECT_EQ(replay.status, 3);
   EXPECT_NE(replay.err.find("cannot read the recording " + In("none.rec") + ": No such file"),
             std::string::npos)
       << replay.err;
-  const Result folder = Run("--headless --script " + work.string() + data_);
+  const Result folder = Run(WithData({"--headless", "--script", work.string()}));
   EXPECT_EQ(folder.status, 3);
   EXPECT_NE(folder.err.find(": Is a directory"), std::string::npos) << folder.err;
-  const Result replayFolder = Run("--headless --replay " + work.string() + data_);
+  const Result replayFolder = Run(WithData({"--headless", "--replay", work.string()}));
   EXPECT_EQ(replayFolder.status, 3);
   EXPECT_EQ(replayFolder.err,
             "estirpe: cannot read the recording " + work.string() + ": Is a directory\n");
   // Read twice, the second time from the copy kept of the pipe: the shot is checked first.
-  const Result piped = Run("--headless --script /dev/stdin" + data_,
-                           "printf 'WAIT 7 # ticks\\rshot piped.png\\n' | ");
+  const Result piped = Run(WithData({"--headless", "--script", "/dev/stdin"}),
+                           Piped("WAIT 7 # ticks\rshot piped.png\n"));
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(LastLine(piped.out), "script done at tick 7");
   EXPECT_TRUE(fs::exists(work / "piped.png"));
-  const Result pipedOut = Run("--headless --script /dev/stdin" + data_,
-                              "printf 'wait 7\\nshot " + In("no/such.png") + "\\n' | ");
+  const Result pipedOut = Run(WithData({"--headless", "--script", "/dev/stdin"}),
+                              Piped("wait 7\nshot " + In("no/such.png") + "\n"));
   EXPECT_EQ(pipedOut.status, 4) << pipedOut.err;
   EXPECT_EQ(pipedOut.out, "");
 }
@@ -260,19 +306,21 @@ TEST_F(ProgramRunTest, InputsWithoutEndAreRefusedAtOnceNamingTheLine) {
   // With little memory to take: reading either to its end would fail, not pass. (The address
   // sanitizer reserves terabytes of address space at start, so there it runs without.)
 #ifdef __SANITIZE_ADDRESS__
-  const std::string limit;
+  const Tweak limit = [](Command&) {};
 #else
-  const std::string limit = "ulimit -v 400000 && ";
+  const Tweak limit = Under("ulimit -v 400000");
 #endif
-  const std::string data_ = " --data " + data.Directory().string();
-  const Result script = Run("--headless --script /dev/zero" + data_, limit);
+  const Result script = Run(WithData({"--headless", "--script", "/dev/zero"}), limit);
   EXPECT_EQ(script.status, 3);
   EXPECT_EQ(script.err, "estirpe: /dev/zero:1: the line is longer than 65536 bytes\n");
-  const Result recording = Run("--headless --replay /dev/zero" + data_, limit);
+  const Result recording = Run(WithData({"--headless", "--replay", "/dev/zero"}), limit);
   EXPECT_EQ(recording.status, 3);
   EXPECT_EQ(recording.err, "estirpe: /dev/zero line 1: the line is longer than 8192 bytes\n");
   const Result endless =
-      Run("--headless --script /dev/stdin" + data_, limit + "yes 'wait 1 # ' | tr -d '\\n' | ");
+      Run(WithData({"--headless", "--script", "/dev/stdin"}), [&](Command& command) {
+        limit(command);
+        command.in = Input::Endless("wait 1 # ");
+      });
   EXPECT_EQ(endless.status, 3);
   EXPECT_EQ(endless.err, "estirpe: /dev/stdin:1: the line is longer than 65536 bytes\n");
   EXPECT_EQ(endless.out, "");
@@ -282,7 +330,7 @@ TEST_F(ProgramRunTest, ADigitInAScriptIsTheDigitKey) {
   // 1 in the menu starts a game: its playfield is read only then.
   DataFixture partial(name + "T1");
   partial.Remove("T1.CMP");
-  const Result result = RunScript("wait 30\ndown 1  # play\nwait 40\n", "", partial.Directory());
+  const Result result = RunScript("wait 30\ndown 1  # play\nwait 40\n", {}, partial.Directory());
   EXPECT_EQ(result.status, 1) << result.out;
   EXPECT_NE(result.err.find(".\\T1.CMP: error 53"), std::string::npos) << result.err;
 }
@@ -324,7 +372,7 @@ TEST_F(ProgramRunTest, ShotsTextAndStateShowTheProgramAsItIs) {
 
 TEST_F(ProgramRunTest, SoundLogAndWavRecordTheMenuTune) {
   const Result result =
-      RunScript("wait 91\n", "--sound-log " + In("sound.log") + " --wav " + In("tune.wav"));
+      RunScript("wait 91\n", {"--sound-log", In("sound.log"), "--wav", In("tune.wav")});
   ASSERT_EQ(result.status, 0) << result.err;
   std::istringstream log(Slurp(work / "sound.log"));
   std::vector<std::string> lines;
@@ -358,14 +406,14 @@ TEST_F(ProgramRunTest, WithoutDataTheCurrentFolderServesWhenItHoldsAllFourFiles)
   }
   std::ofstream(own / "t3.cmp", std::ios::binary) << std::string("\xFE\0\0\0\0\0\0", 7);
   std::ofstream(work / "script.txt") << "wait 40\n";
-  const std::string arguments = "--headless --script " + In("script.txt");
-  const Result owned = Run(arguments, "cd " + own.string() + " && ");
+  const Arguments arguments = {"--headless", "--script", In("script.txt")};
+  const Result owned = Run(arguments, InFolder(own));
   EXPECT_EQ(owned.status, 1);
   EXPECT_NE(owned.err.find("T3.CMP: error 54"), std::string::npos) << owned.err;
   // With one of the four missing (or a folder in its place), the built data plays.
   fs::remove(own / "t1.cmp");
   fs::create_directory(own / "T1.CMP");
-  const Result built = Run(arguments, "cd " + own.string() + " && ");
+  const Result built = Run(arguments, InFolder(own));
   EXPECT_EQ(built.status, 0) << built.err;
   EXPECT_EQ(LastLine(built.out), "script done at tick 40");
 }
@@ -373,14 +421,14 @@ TEST_F(ProgramRunTest, WithoutDataTheCurrentFolderServesWhenItHoldsAllFourFiles)
 TEST_F(ProgramRunTest, ARecordFileIsReadAtStartAndLeftAloneWithoutANewRecord) {
   const std::string table = "estirpe records 1\n300 ÑANDU\n20 \n0\n0\n0\n0\n";
   std::ofstream(work / "r.txt") << table;
-  const Result result = RunScript("wait 30\nstate " + In("s.json") + "\n", "--records r.txt");
+  const Result result = RunScript("wait 30\nstate " + In("s.json") + "\n", {"--records", "r.txt"});
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string state = Slurp(work / "s.json");
   EXPECT_NE(state.find("\"recordScore\": [300, 20, 0, 0, 0, 0]"), std::string::npos) << state;
   EXPECT_NE(state.find("\"ÑANDU\""), std::string::npos) << state;
   EXPECT_EQ(Slurp(work / "r.txt"), table);
   // A missing file starts the usual table, and nothing is written until a record is made.
-  const Result fresh = RunScript("wait 30\nstate " + In("s.json") + "\n", "--records new.txt");
+  const Result fresh = RunScript("wait 30\nstate " + In("s.json") + "\n", {"--records", "new.txt"});
   ASSERT_EQ(fresh.status, 0) << fresh.err;
   EXPECT_NE(Slurp(work / "s.json").find("\"recordScore\": [0, 0, 0, 0, 0, 0]"), std::string::npos);
   EXPECT_EQ(std::distance(fs::directory_iterator(work), fs::directory_iterator()), 5)
@@ -391,30 +439,30 @@ TEST_F(ProgramRunTest, ADamagedOrUnwritableRecordFileStopsTheProgramBeforeItShow
   const std::string damaged = "estirpe records 1\n300 ANA\nmucho PEPE\n";
   std::ofstream(work / "r.txt") << damaged;
   const std::string script = "wait 30\nshot " + In("shot.png") + "\n";
-  const Result bad = RunScript(script, "--records r.txt");
+  const Result bad = RunScript(script, {"--records", "r.txt"});
   EXPECT_EQ(bad.status, 3);
   EXPECT_EQ(bad.err, "estirpe: r.txt:3: bad score 'mucho'\n");
   EXPECT_EQ(Slurp(work / "r.txt"), damaged);
   fs::create_directory(work / "folder");
-  const Result folder = RunScript(script, "--records folder");
+  const Result folder = RunScript(script, {"--records", "folder"});
   EXPECT_EQ(folder.status, 3);
   EXPECT_NE(folder.err.find("estirpe: folder: cannot read it"), std::string::npos) << folder.err;
   // A folder that does not exist cannot take the file.
-  const Result unwritable = RunScript(script, "--records nowhere/r.txt");
+  const Result unwritable = RunScript(script, {"--records", "nowhere/r.txt"});
   EXPECT_EQ(unwritable.status, 4);
   EXPECT_NE(unwritable.err.find("estirpe: cannot write nowhere/r.txt: "), std::string::npos)
       << unwritable.err;
   // What cannot be a record file is refused at once, and the report quotes little of it.
-  const Result device = RunScript(script, "--records /dev/zero");
+  const Result device = RunScript(script, {"--records", "/dev/zero"});
   EXPECT_EQ(device.status, 3);
   EXPECT_EQ(device.err, "estirpe: /dev/zero: cannot read it: it is not a regular file\n");
   std::ofstream(work / "long.txt") << "estirpe records 1\n" << std::string(200, '\x1B') << "\n";
-  const Result longLine = RunScript(script, "--records long.txt");
+  const Result longLine = RunScript(script, {"--records", "long.txt"});
   EXPECT_EQ(longLine.status, 3);
   EXPECT_EQ(longLine.err, "estirpe: long.txt:2: the line is longer than 64 bytes\n");
   // A replay's game is in the file already: it is not entered again.
   std::ofstream(work / "game.rec") << "estirpe-recording 1\n";
-  const Result replay = Run("--headless --replay game.rec --records r.txt");
+  const Result replay = Run({"--headless", "--replay", "game.rec", "--records", "r.txt"});
   EXPECT_NE(replay.status, 0);
   EXPECT_NE(replay.err.find("--records excludes --replay"), std::string::npos) << replay.err;
   for (const Result& result : {bad, folder, unwritable, device, longLine, replay}) {
@@ -427,8 +475,9 @@ TEST_F(ProgramRunTest, ANewRecordIsWrittenAndTheNextRunGoesOnFromIt) {
   // The screenshots' play-through of seed 1 ends with a record under the name ROCA.
   fs::copy_file(fs::path(ESTIRPE_SOURCE_DIR) / "docs/screenshots/game.script",
                 work / "game.script");
-  const std::string arguments = "--headless --seed 1 --script game.script --data " +
-                                std::string(ESTIRPE_BUILT_DATA) + " --records r.txt";
+  const Arguments arguments = {"--headless",       "--seed",      "1",
+                               "--script",         "game.script", "--data",
+                               ESTIRPE_BUILT_DATA, "--records",   "r.txt"};
   const Result first = Run(arguments);
   ASSERT_EQ(first.status, 0) << first.err;
   std::istringstream table(Slurp(work / "r.txt"));
@@ -465,14 +514,27 @@ TEST_F(ProgramRunTest, TwoRunsThatEachMakeARecordOnOneFileKeepBoth) {
   const std::string names[] = {"ÖÄÅäöß£¥", "Æ¢ƒ▒π∞±²"};
   std::ofstream(work / "a.script") << RecordingScript(names[0]);
   std::ofstream(work / "b.script") << RecordingScript(names[1]);
-  const std::string run = std::string(ESTIRPE_BINARY) + " --headless --seed 1 --data " +
-                          ESTIRPE_BUILT_DATA + " --records r.txt --script ";
-  const std::string together = "cd " + work.string() + " && (" + run + "a.script >/dev/null & " +
-                               run + "b.script >/dev/null & wait)";
+  const auto run = [&](const char* script) {
+    return Command{{ESTIRPE_BINARY, "--headless", "--seed", "1", "--data", ESTIRPE_BUILT_DATA,
+                    "--records", "r.txt", "--script", script},
+                   work,
+                   {},
+                   {},
+                   Output::Discarded(),
+                   Output::Captured(),
+                   {}};
+  };
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
     fs::remove(work / "r.txt");
-    ASSERT_EQ(std::system(together.c_str()), 0);
+    {
+      Running a(run("a.script"));
+      Running b(run("b.script"));
+      for (Running* both : {&a, &b}) {
+        const Result ran = both->Wait();
+        ASSERT_EQ(ran.status, 0) << ran.err;
+      }
+    }
     std::istringstream table(Slurp(work / "r.txt"));
     std::vector<std::string> lines;
     for (std::string line; std::getline(table, line);) lines.push_back(line);
@@ -486,12 +548,11 @@ TEST_F(ProgramRunTest, TwoRunsThatEachMakeARecordOnOneFileKeepBoth) {
     EXPECT_EQ(lines[3], "0 ");
   }
   // The typed name goes into the recording as typed, and replays.
-  ASSERT_EQ(Run("--headless --seed 1 --data " + std::string(ESTIRPE_BUILT_DATA) +
-                " --script a.script --record a.rec")
+  ASSERT_EQ(Run({"--headless", "--seed", "1", "--data", ESTIRPE_BUILT_DATA, "--script", "a.script",
+                 "--record", "a.rec"})
                 .status,
             0);
-  const Result replayed =
-      Run("--headless --replay a.rec --data " + std::string(ESTIRPE_BUILT_DATA));
+  const Result replayed = Run({"--headless", "--replay", "a.rec", "--data", ESTIRPE_BUILT_DATA});
   EXPECT_EQ(replayed.status, 0) << replayed.err;
 }
 
@@ -501,7 +562,7 @@ TEST_F(ProgramRunTest, WhatTheRecordFileTakesGoesThroughARecordingAndItsReplayUn
                                    "-300 ñandú ÿ\n-32768 ░π\u00A0\n";
   std::ofstream(work / "look.txt") << "wait 30\nstate " << In("replayed.json") << "\n";
   const Result played = RunScript("wait 30\nstate " + In("played.json") + "\n",
-                                  "--records " + In("r.txt") + " --record " + In("game.rec"));
+                                  {"--records", In("r.txt"), "--record", In("game.rec")});
   ASSERT_EQ(played.status, 0) << played.err;
   const std::string state = Slurp(work / "played.json");
   EXPECT_NE(state.find("\"recordScore\": [32767, 250, 0, -1, -300, -32768]"), std::string::npos)
@@ -511,8 +572,8 @@ TEST_F(ProgramRunTest, WhatTheRecordFileTakesGoesThroughARecordingAndItsReplayUn
             std::string::npos)
       << state;
   EXPECT_NE(Slurp(work / "game.rec").find("\nrecord -32768 \"░π\u00A0\"\n"), std::string::npos);
-  const Result replayed = Run("--headless --replay " + In("game.rec") + " --script " +
-                              In("look.txt") + " --data " + data.Directory().string());
+  const Result replayed =
+      Run(WithData({"--headless", "--replay", In("game.rec"), "--script", In("look.txt")}));
   ASSERT_EQ(replayed.status, 0) << replayed.err;
   EXPECT_EQ(LastLine(replayed.out).rfind("replay matches at tick ", 0), 0u) << replayed.out;
   EXPECT_EQ(Slurp(work / "replayed.json"), state);
@@ -535,7 +596,7 @@ TEST_F(ProgramRunTest, AFailedWriteIsOneLineAndStatusFourAndLeavesNoHalfFile) {
     EXPECT_EQ(result.out, "") << c.command;  // the run ended there
   }
   for (const char* option : {"--sound-log", "--wav"}) {
-    const Result result = RunScript("wait 30\n", std::string(option) + " /dev/full");
+    const Result result = RunScript("wait 30\n", {option, "/dev/full"});
     EXPECT_EQ(result.status, 4) << option;
     EXPECT_EQ(result.err, "estirpe: cannot write /dev/full: No space left on device\n") << option;
   }
@@ -546,14 +607,13 @@ TEST_F(ProgramRunTest, AFailedWriteIsOneLineAndStatusFourAndLeavesNoHalfFile) {
   for (const char* file : {"a.png", "t.txt", "s.json"}) std::ofstream(work / "out" / file) << "old";
   std::ofstream(work / "script.txt") << "wait 30\nstate " << In("out/s.json") << "\nshot "
                                      << In("out/a.png") << "\ntext " << In("out/t.txt") << "\n";
-  const std::string script =
-      "--headless --script " + In("script.txt") + " --data " + data.Directory().string();
-  const std::string limited = "ulimit -f 1; trap '' XFSZ; ";
+  const Arguments script = WithData({"--headless", "--script", In("script.txt")});
+  const Tweak limited = Under("ulimit -f 1; trap '' XFSZ");
   const Result shots = Run(script, limited);
   std::ofstream(work / "script.txt") << "wait 300\n";
-  const Result wav = Run(script + " --wav " + In("out/new.wav"), limited);
+  const Result wav = Run(Then(script, {"--wav", In("out/new.wav")}), limited);
   std::ofstream(work / "script.txt") << "wait 3000\n";
-  const Result record = Run(script + " --record " + In("game.rec"), limited);
+  const Result record = Run(Then(script, {"--record", In("game.rec")}), limited);
   for (const Result& result : {shots, wav, record}) {
     EXPECT_EQ(result.status, 4) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
@@ -572,7 +632,7 @@ TEST_F(ProgramRunTest, AFailedWriteIsOneLineAndStatusFourAndLeavesNoHalfFile) {
 
 TEST_F(ProgramRunTest, AnOutputThatCannotBeOpenedStopsTheRunBeforeItStarts) {
   const std::string missing = In("no/such.wav");
-  const Result wav = RunScript("wait 30\nshot " + In("a.png") + "\n", "--wav " + missing);
+  const Result wav = RunScript("wait 30\nshot " + In("a.png") + "\n", {"--wav", missing});
   EXPECT_EQ(wav.status, 4);
   EXPECT_EQ(wav.err, "estirpe: cannot write " + missing + ": No such file or directory\n");
   EXPECT_EQ(wav.out, "");
@@ -583,55 +643,58 @@ TEST_F(ProgramRunTest, AnOutputThatCannotBeOpenedStopsTheRunBeforeItStarts) {
   EXPECT_EQ(shot.err, "estirpe: " + In("script.txt") + ":4: cannot write " + work.string() +
                           ": Is a directory\n");
   EXPECT_FALSE(fs::exists(work / "a.png"));
-  const Result record = RunScript("wait 30\nshot " + In("a.png") + "\n", "--record " + missing);
+  const Result record = RunScript("wait 30\nshot " + In("a.png") + "\n", {"--record", missing});
   EXPECT_EQ(record.status, 4);
   EXPECT_EQ(record.err, "estirpe: cannot write " + missing + ": No such file or directory\n");
   EXPECT_FALSE(fs::exists(work / "a.png"));
-  const Result full = RunScript("wait 30\n", "--record /dev/full");
+  const Result full = RunScript("wait 30\n", {"--record", "/dev/full"});
   EXPECT_EQ(full.status, 4);
   EXPECT_EQ(full.err, "estirpe: cannot write /dev/full: No space left on device\n");
   // In a window too: the file is refused before the window would open.
-  const Result window = Run("--data " + data.Directory().string() + " --wav " + missing,
-                            "DISPLAY= SDL_VIDEODRIVER=x11 ");
+  const Result window =
+      Run(WithData({"--wav", missing}), Environment({{"DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}}));
   EXPECT_EQ(window.status, 4) << window.err;
 }
 
 TEST_F(ProgramRunTest, TwoNamesOfOneFileAreRefusedBeforeAnythingIsWritten) {
-  ASSERT_EQ(RunScript("wait 30\n", "--record " + In("game.rec")).status, 0);
+  ASSERT_EQ(RunScript("wait 30\n", {"--record", In("game.rec")}).status, 0);
   const std::string recording = Slurp(work / "game.rec");
   for (const char* file : {"T", "R", "W"}) std::ofstream(work / file) << "keep";
   fs::create_symlink("T", work / "link-to-T");
   fs::create_hard_link(work / "W", work / "hard-W");
   struct Case {
-    std::string arguments;
+    Arguments arguments;
     std::string said;
   };
-  const std::string headless = "--headless --data " + data.Directory().string() + " ";
-  const std::string script = headless + "--script " + In("script.txt") + " ";
+  const Arguments headless = WithData({"--headless"});
+  const Arguments script = Then(headless, {"--script", In("script.txt")});
   const Case cases[] = {
-      {script + "--records T --wav T", "--records T and --wav T"},
-      {headless + "--replay game.rec --wav ./game.rec", "--replay game.rec and --wav ./game.rec"},
-      {script + "--record " + In("script.txt"),
+      {Then(script, {"--records", "T", "--wav", "T"}), "--records T and --wav T"},
+      {Then(headless, {"--replay", "game.rec", "--wav", "./game.rec"}),
+       "--replay game.rec and --wav ./game.rec"},
+      {Then(script, {"--record", In("script.txt")}),
        "--script " + In("script.txt") + " and --record " + In("script.txt")},
-      {script + "--record R --wav " + In("R"), "--record R and --wav " + In("R")},
-      {script + "--records link-to-T --record T", "--records link-to-T and --record T"},
-      {script + "--wav W --sound-log hard-W", "--wav W and --sound-log hard-W"},
-      {script + "--wav new.wav --sound-log ./new.wav", "--wav new.wav and --sound-log ./new.wav"},
-      {script + "--wav " + (data.Directory() / "T1.CMP").string(),
+      {Then(script, {"--record", "R", "--wav", In("R")}), "--record R and --wav " + In("R")},
+      {Then(script, {"--records", "link-to-T", "--record", "T"}),
+       "--records link-to-T and --record T"},
+      {Then(script, {"--wav", "W", "--sound-log", "hard-W"}), "--wav W and --sound-log hard-W"},
+      {Then(script, {"--wav", "new.wav", "--sound-log", "./new.wav"}),
+       "--wav new.wav and --sound-log ./new.wav"},
+      {Then(script, {"--wav", (data.Directory() / "T1.CMP").string()}),
        "T1.CMP and --wav " + (data.Directory() / "T1.CMP").string()},
   };
   std::ofstream(work / "script.txt") << "wait 30\n";
   for (const Case& c : cases) {
     const Result result = Run(c.arguments);
-    EXPECT_EQ(result.status, 2) << c.arguments << "\n" << result.err;
+    EXPECT_EQ(result.status, 2) << Shown(c.arguments) << "\n" << result.err;
     EXPECT_NE(result.err.find(c.said + " are the same file\n"), std::string::npos)
-        << c.arguments << "\n"
+        << Shown(c.arguments) << "\n"
         << result.err;
-    EXPECT_EQ(result.out, "") << c.arguments;
+    EXPECT_EQ(result.out, "") << Shown(c.arguments);
   }
   // A script's own files: one command may write its file again, two commands may not share one.
   const Result shared = RunScript(
-      "wait 30\nshot " + In("a.png") + "\nwait 1\nstate " + In("a.png") + "\n", "--wav " + In("T"));
+      "wait 30\nshot " + In("a.png") + "\nwait 1\nstate " + In("a.png") + "\n", {"--wav", In("T")});
   EXPECT_EQ(shared.status, 2);
   EXPECT_EQ(shared.err, "estirpe: " + In("script.txt") + ":2: shot " + In("a.png") + " and " +
                             In("script.txt") + ":4: state " + In("a.png") + " are the same file\n");
@@ -642,7 +705,7 @@ TEST_F(ProgramRunTest, TwoNamesOfOneFileAreRefusedBeforeAnythingIsWritten) {
   const Result twice = RunScript(
       "wait 30\ntext t.txt\nwait 1\ntext ./t.txt\nshot a.png\nwait 1\n"
       "shot a.png\n",
-      "--wav /dev/null --sound-log /dev/null");
+      {"--wav", "/dev/null", "--sound-log", "/dev/null"});
   EXPECT_EQ(twice.status, 0) << twice.err;
 }
 
@@ -653,38 +716,42 @@ TEST_F(ProgramRunTest, AStreamsNameWritesIntoTheStreamAndAClosedOneIsAnError) {
   EXPECT_EQ(open.out.size(), 25 * 41 + 3 + 23u) << open.out;
   EXPECT_NE(open.out.find("\n--\nscript done at tick 30\n"), std::string::npos) << open.out;
   // A recording into standard output, which the shell made a file: its lines, then the run's.
-  const Result recorded = RunScript("wait 30\n", "--record /dev/stdout");
+  const Result recorded = RunScript("wait 30\n", {"--record", "/dev/stdout"});
   EXPECT_EQ(recorded.status, 0) << recorded.err;
   EXPECT_EQ(recorded.out.rfind("estirpe-recording 1\n", 0), 0u) << recorded.out;
   EXPECT_NE(recorded.out.find(" end stopped "), std::string::npos) << recorded.out;
   EXPECT_EQ(LastLine(recorded.out), "script done at tick 30");
   struct Case {
     std::string script;
-    std::string extra;
-    std::string closes;
+    Arguments extra;
+    bool closed;  // standard output
     std::string said;
   };
   const Case cases[] = {
-      {"wait 30\ntext /dev/stdout\n", "", ">&- ",
+      {"wait 30\ntext /dev/stdout\n",
+       {},
+       true,
        In("script.txt") + ":2: cannot write /dev/stdout: Bad file descriptor"},
-      {"wait 30\n", "--sound-log /dev/stdout", ">&- ",
+      {"wait 30\n",
+       {"--sound-log", "/dev/stdout"},
+       true,
        "cannot write /dev/stdout: Bad file descriptor"},
-      {"wait 30\n", "--wav /dev/fd/5", "", "cannot write /dev/fd/5: Bad file descriptor"},
+      {"wait 30\n", {"--wav", "/dev/fd/5"}, false, "cannot write /dev/fd/5: Bad file descriptor"},
   };
   for (const Case& c : cases) {
     std::ofstream(work / "script.txt") << c.script;
-    const std::string command = "cd " + work.string() + " && " + std::string(ESTIRPE_BINARY) +
-                                " --headless --script " + In("script.txt") + " --data " +
-                                data.Directory().string() + " " + c.extra + " 2>" + In("stderr") +
-                                " " + c.closes;
-    const int status = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 4) << c.script << c.extra;
-    EXPECT_EQ(Slurp(work / "stderr"), "estirpe: " + c.said + "\n");
+    const Result result = Run(Then(WithData({"--headless", "--script", In("script.txt")}), c.extra),
+                              [&](Command& command) {
+                                if (c.closed) command.out = Output::Closed();
+                              });
+    EXPECT_EQ(result.signal, 0) << c.script << Shown(c.extra);
+    EXPECT_EQ(result.status, 4) << c.script << Shown(c.extra);
+    EXPECT_EQ(result.err, "estirpe: " + c.said + "\n");
   }
   EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
   // A name of the longest length a folder takes is no harder to write than a short one.
   const std::string longest = std::string(251, 'w') + ".wav";
-  const Result wav = RunScript("wait 30\n", "--wav " + In(longest));
+  const Result wav = RunScript("wait 30\n", {"--wav", In(longest)});
   EXPECT_EQ(wav.status, 0) << wav.err;
   EXPECT_TRUE(fs::exists(work / longest));
 }
@@ -735,7 +802,7 @@ std::string Joined(const std::vector<RecordLine>& lines) {
 
 TEST_F(ProgramRunTest, AScriptedGameRecordedAndReplayedGivesTheSameStatesAtTheSameTicks) {
   const std::string script = PlayedScript(In("played"));
-  const Result played = RunScript(script, "--record " + In("game.rec"));
+  const Result played = RunScript(script, {"--record", In("game.rec")});
   ASSERT_EQ(played.status, 0) << played.err;
   const std::string recording = Slurp(work / "game.rec");
   EXPECT_EQ(recording.rfind("estirpe-recording 1\nprogram ", 0), 0u) << recording;
@@ -744,8 +811,8 @@ TEST_F(ProgramRunTest, AScriptedGameRecordedAndReplayedGivesTheSameStatesAtTheSa
   EXPECT_NE(recording.find(" sum "), std::string::npos);
 
   std::ofstream(work / "look.txt") << LookingScript(PlayedScript(In("replayed")));
-  const Result replayed = Run("--headless --replay " + In("game.rec") + " --script " +
-                              In("look.txt") + " --data " + data.Directory().string());
+  const Result replayed =
+      Run(WithData({"--headless", "--replay", In("game.rec"), "--script", In("look.txt")}));
   ASSERT_EQ(replayed.status, 0) << replayed.err;
   EXPECT_EQ(LastLine(replayed.out),
             "replay matches at tick " + LastLine(played.out).substr(sizeof("script done at tick")));
@@ -755,14 +822,12 @@ TEST_F(ProgramRunTest, AScriptedGameRecordedAndReplayedGivesTheSameStatesAtTheSa
     EXPECT_EQ(Slurp(work / ("replayed" + std::string(dump))), was) << dump;
   }
   // Without a script the replay runs on its own, to the same end.
-  EXPECT_EQ(
-      LastLine(Run("--headless --replay " + In("game.rec") + " --data " + data.Directory().string())
-                   .out),
-      LastLine(replayed.out));
+  EXPECT_EQ(LastLine(Run(WithData({"--headless", "--replay", In("game.rec")})).out),
+            LastLine(replayed.out));
 }
 
 TEST_F(ProgramRunTest, AnEventMovedByATickFailsTheReplayAtTheFirstChecksumAfterIt) {
-  ASSERT_EQ(RunScript(PlayedScript(In("d")), "--record " + In("game.rec")).status, 0);
+  ASSERT_EQ(RunScript(PlayedScript(In("d")), {"--record", In("game.rec")}).status, 0);
   std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
   const auto moved = std::find_if(lines.begin(), lines.end(), [](const RecordLine& line) {
     return line.text.find(" down 25") != std::string::npos;
@@ -782,8 +847,7 @@ TEST_F(ProgramRunTest, AnEventMovedByATickFailsTheReplayAtTheFirstChecksumAfterI
   lines.insert(after, later);
   std::ofstream(work / "moved.rec") << Joined(lines);
 
-  const Result result =
-      Run("--headless --replay " + In("moved.rec") + " --data " + data.Directory().string());
+  const Result result = Run(WithData({"--headless", "--replay", In("moved.rec")}));
   EXPECT_EQ(result.status, 5) << result.err;
   EXPECT_NE(result.err.find("replay differs at tick " + std::to_string(failsAt) + ":"),
             std::string::npos)
@@ -791,11 +855,11 @@ TEST_F(ProgramRunTest, AnEventMovedByATickFailsTheReplayAtTheFirstChecksumAfterI
 }
 
 TEST_F(ProgramRunTest, RecordingsThatCannotBeReplayedHereAreRefusedBeforeAnythingRuns) {
-  ASSERT_EQ(RunScript(PlayedScript(In("d")), "--record " + In("game.rec")).status, 0);
+  ASSERT_EQ(RunScript(PlayedScript(In("d")), {"--record", In("game.rec")}).status, 0);
   const std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
   const auto replay = [&](const std::string& text, const fs::path& dataDirectory) {
     std::ofstream(work / "bad.rec") << text;
-    return Run("--headless --replay " + In("bad.rec") + " --data " + dataDirectory.string());
+    return Run({"--headless", "--replay", In("bad.rec"), "--data", dataDirectory.string()});
   };
   std::vector<RecordLine> damaged = lines;
   damaged[12].text.replace(damaged[12].text.find(' '), 1, " jump ");
@@ -850,8 +914,8 @@ TEST_F(ProgramRunTest, RecordingsThatCannotBeReplayedHereAreRefusedBeforeAnythin
 
   // A replay's script only looks.
   std::ofstream(work / "keys.txt") << "wait 5\ndown 1\n";
-  const Result keys = Run("--headless --replay " + In("game.rec") + " --script " + In("keys.txt") +
-                          " --data " + data.Directory().string());
+  const Result keys =
+      Run(WithData({"--headless", "--replay", In("game.rec"), "--script", In("keys.txt")}));
   EXPECT_EQ(keys.status, 3);
   EXPECT_NE(keys.err.find("keys.txt:2: a replay's script cannot press keys or type"),
             std::string::npos)
@@ -859,7 +923,7 @@ TEST_F(ProgramRunTest, RecordingsThatCannotBeReplayedHereAreRefusedBeforeAnythin
 }
 
 TEST_F(ProgramRunTest, ARecordingCutShortReplaysToItsEndAndSaysWhatItChecked) {
-  ASSERT_EQ(RunScript(PlayedScript(In("d")), "--record " + In("game.rec")).status, 0);
+  ASSERT_EQ(RunScript(PlayedScript(In("d")), {"--record", In("game.rec")}).status, 0);
   std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
   lines.resize(lines.size() * 2 / 3);
   // The records after the last checksum are replayed too, but only the checksum was checked.
@@ -870,8 +934,7 @@ TEST_F(ProgramRunTest, ARecordingCutShortReplaysToItsEndAndSaysWhatItChecked) {
   ASSERT_NE(lastSum, lines.rbegin()) << "the cut should leave records after the last checksum";
   // Killed while writing a line: the part written is left out.
   std::ofstream(work / "cut.rec") << Joined(lines) << "9999+0 dow";
-  const Result result =
-      Run("--headless --replay " + In("cut.rec") + " --data " + data.Directory().string());
+  const Result result = Run(WithData({"--headless", "--replay", In("cut.rec")}));
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(LastLine(result.out), "replay matches up to tick " +
                                       std::to_string(lastSum->at / 65536) +
@@ -879,11 +942,11 @@ TEST_F(ProgramRunTest, ARecordingCutShortReplaysToItsEndAndSaysWhatItChecked) {
 }
 
 TEST_F(ProgramRunTest, AnEditedRecordingOrOneOfAnotherVersionStillReplays) {
-  ASSERT_EQ(RunScript(PlayedScript(In("d")), "--record " + In("game.rec")).status, 0);
+  ASSERT_EQ(RunScript(PlayedScript(In("d")), {"--record", In("game.rec")}).status, 0);
   std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
   const auto replay = [&](const std::string& text) {
     std::ofstream(work / "edited.rec") << text;
-    return Run("--headless --replay " + In("edited.rec") + " --data " + data.Directory().string());
+    return Run(WithData({"--headless", "--replay", In("edited.rec")}));
   };
   // As an editor may leave it: a byte-order mark and blank lines at the end.
   const Result edited = replay("\xEF\xBB\xBF" + Joined(lines) + "\n\r\n\n");
@@ -902,7 +965,7 @@ TEST_F(ProgramRunTest, AnEditedRecordingOrOneOfAnotherVersionStillReplays) {
 }
 
 TEST_F(ProgramRunTest, ARecordingThatDidNotQuitDiffersFromARunThatQuits) {
-  ASSERT_EQ(RunScript("wait 30\ndown ESC\nwait 100\n", "--record " + In("quit.rec")).status, 0);
+  ASSERT_EQ(RunScript("wait 30\ndown ESC\nwait 100\n", {"--record", In("quit.rec")}).status, 0);
   std::vector<RecordLine> lines = RecordLines(Slurp(work / "quit.rec"));
   const std::string last = lines.back().text;
   ASSERT_NE(last.find(" end quit "), std::string::npos) << last;
@@ -917,8 +980,7 @@ TEST_F(ProgramRunTest, ARecordingThatDidNotQuitDiffersFromARunThatQuits) {
                                                          {"interrupted", "the run interrupted"},
                                                          {"stopped", "the script run out"}};
   for (const auto& [ending, said] : endings) {
-    const Result headless =
-        Run("--headless --replay " + endingWith(ending) + " --data " + data.Directory().string());
+    const Result headless = Run(WithData({"--headless", "--replay", endingWith(ending)}));
     EXPECT_EQ(headless.status, 5) << ending << ": " << headless.err;
     EXPECT_NE(headless.err.find(std::string("the recording ends with ") + said + " at " + at +
                                 ", this run quit at " + at),
@@ -927,8 +989,8 @@ TEST_F(ProgramRunTest, ARecordingThatDidNotQuitDiffersFromARunThatQuits) {
   }
   // In the window, at real speed: the run quits about two seconds in.
   const Result window =
-      Run("--replay " + endingWith("closed") + " --data " + data.Directory().string(),
-          "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ");
+      Run(WithData({"--replay", endingWith("closed")}),
+          Environment({{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}}));
   EXPECT_EQ(window.status, 5) << window.err;
   EXPECT_NE(window.err.find("the recording ends with the window closed at " + at),
             std::string::npos)
@@ -939,22 +1001,21 @@ TEST_F(ProgramRunTest, ARunFromAKeptRecordTableReplaysFromThatTable) {
   std::ofstream(work / "r.txt") << "estirpe records 1\n300 \xC3\x91"
                                    "AND\xC3\x9A\n200 ROCA\n0 \n0 \n0 \n0 \n";
   const Result played = RunScript("wait 30\ndown 4\nwait 40\nup 4\nwait 10\n",
-                                  "--records " + In("r.txt") + " --record " + In("game.rec"));
+                                  {"--records", In("r.txt"), "--record", In("game.rec")});
   ASSERT_EQ(played.status, 0) << played.err;
   EXPECT_NE(Slurp(work / "game.rec")
                 .find("\nrecord 300 \"\xC3\x91"
                       "ANDU\"\n"),
             std::string::npos);
-  const Result replayed =
-      Run("--headless --replay " + In("game.rec") + " --data " + data.Directory().string());
+  const Result replayed = Run(WithData({"--headless", "--replay", In("game.rec")}));
   EXPECT_EQ(replayed.status, 0) << replayed.err;
   EXPECT_EQ(LastLine(replayed.out).rfind("replay matches at tick ", 0), 0u) << replayed.out;
 }
 
 TEST_F(ProgramRunTest, AWholeGameRecordedInTheWindowStillReplays) {
   // Kept in the repository: any change to what the game does shows here first.
-  const Result result = Run("--headless --replay " + std::string(ESTIRPE_WINDOW_GAME) + " --data " +
-                            ESTIRPE_BUILT_DATA);
+  const Result result =
+      Run({"--headless", "--replay", ESTIRPE_WINDOW_GAME, "--data", ESTIRPE_BUILT_DATA});
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(LastLine(result.out).rfind("replay matches at tick ", 0), 0u) << result.out;
 }

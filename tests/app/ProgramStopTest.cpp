@@ -20,13 +20,18 @@
 #include <vector>
 
 #include "support/DataFixture.h"
-#include "support/Spawned.h"
+#include "support/Process.h"
+#include "support/TempPath.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using estirpe::testing::Command;
 using estirpe::testing::DataFixture;
-using estirpe::testing::Spawned;
+using estirpe::testing::Output;
+using estirpe::testing::Result;
+using estirpe::testing::Running;
+using Environment = decltype(Command::environment);
 using namespace std::chrono_literals;
 
 // How soon after the signal the program must have ended, its outputs written.
@@ -67,8 +72,7 @@ class ProgramStopTest : public ::testing::Test {
  protected:
   ProgramStopTest()
       : name(::testing::UnitTest::GetInstance()->current_test_info()->name()),
-        work(fs::temp_directory_path() /
-             ("estirpe-stop-" + name + "-" + std::to_string(::getpid()))),
+        work(estirpe::testing::TempPath("estirpe-stop-" + name)),
         data(name) {
     fs::remove_all(work);
     fs::create_directories(work);
@@ -79,20 +83,28 @@ class ProgramStopTest : public ::testing::Test {
   fs::path In(const std::string& file) const { return work / file; }
 
   // The program started apart, writing into the test's folder.
-  std::unique_ptr<Spawned> Start(std::vector<std::string> arguments,
-                                 const Spawned::Environment& environment = {}) const {
+  std::unique_ptr<Running> Start(std::vector<std::string> arguments,
+                                 const Environment& environment = {}) const {
     arguments.insert(arguments.begin(), {ESTIRPE_BINARY, "--data", data.Directory().string()});
-    return std::make_unique<Spawned>(arguments, environment, In("stdout"), In("stderr"));
+    return std::make_unique<Running>(Writing(arguments, environment, "stdout", "stderr"));
   }
-  std::unique_ptr<Spawned> StartRecorded(std::vector<std::string> arguments,
-                                         const Spawned::Environment& environment = {}) const {
+  // The command with its output and error into files of the test's folder.
+  Command Writing(std::vector<std::string> arguments, const Environment& environment,
+                  const std::string& out, const std::string& err) const {
+    Command command{std::move(arguments), {}, environment, {}, {}, {}, {}};
+    command.out = Output::ToFile(In(out));
+    command.err = Output::ToFile(In(err));
+    return command;
+  }
+  std::unique_ptr<Running> StartRecorded(std::vector<std::string> arguments,
+                                         const Environment& environment = {}) const {
     for (const char* file : {"w.wav", "r.rec"}) fs::remove(In(file));
     arguments.insert(arguments.end(),
                      {"--wav", In("w.wav").string(), "--record", In("r.rec").string()});
     return Start(arguments, environment);
   }
   // Whether the program has come to run and sound: its recording has its second checksum.
-  bool Running(Spawned& run) const {
+  bool CameToRun(Running& run) const {
     for (const auto until = std::chrono::steady_clock::now() + 30s;
          std::chrono::steady_clock::now() < until;) {
       const std::string recording = Slurp(In("r.rec"));
@@ -126,22 +138,22 @@ class ProgramStopTest : public ::testing::Test {
   }
   // The recording replays, headless, to the tick where the run was stopped.
   void ExpectReplays(const std::string& tick) const {
-    Spawned replay({ESTIRPE_BINARY, "--headless", "--replay", In("r.rec").string(), "--data",
-                    data.Directory().string()},
-                   {}, In("replay.out"), In("replay.err"));
-    const std::optional<int> status = replay.Wait(60s);
-    ASSERT_TRUE(status && WIFEXITED(*status)) << Slurp(In("replay.err"));
-    EXPECT_EQ(WEXITSTATUS(*status), 0) << Slurp(In("replay.err"));
+    Running replay(Writing({ESTIRPE_BINARY, "--headless", "--replay", In("r.rec").string(),
+                            "--data", data.Directory().string()},
+                           {}, "replay.out", "replay.err"));
+    const std::optional<Result> status = replay.Wait(60s);
+    ASSERT_TRUE(status && status->signal == 0) << Slurp(In("replay.err"));
+    EXPECT_EQ(status->status, 0) << Slurp(In("replay.err"));
     EXPECT_EQ(LastLine(Slurp(In("replay.out"))), "replay matches at tick " + tick);
     fs::remove(In("replay.out"));
     fs::remove(In("replay.err"));
   }
   // Signals a running program and checks that it ended by that signal, promptly and whole.
-  void ExpectStoppedBy(Spawned& run, int signal, const char* signalName) const {
+  void ExpectStoppedBy(Running& run, int signal, const char* signalName) const {
     run.Signal(signal);
-    const std::optional<int> status = run.Wait(kPromptly);
+    const std::optional<Result> status = run.Wait(kPromptly);
     ASSERT_TRUE(status) << "still running";
-    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == signal) << *status;
+    EXPECT_EQ(status->signal, signal) << status->status;
     const std::string said = Slurp(In("stderr"));
     const std::string told = std::string("estirpe: interrupted by ") + signalName + " at tick ";
     ASSERT_TRUE(said.rfind(told, 0) == 0 && said.back() == '\n') << said;
@@ -165,8 +177,7 @@ TEST_F(ProgramStopTest, AStopSignalEndsTheRunWithItsOutputsWholeAndThenEndsThePr
   for (const Case& c : {Case{SIGINT, "SIGINT"}, Case{SIGTERM, "SIGTERM"}, Case{SIGHUP, "SIGHUP"}}) {
     SCOPED_TRACE(c.name);
     const auto run = StartRecorded({"--headless", "--script", In("script.txt").string()});
-    ASSERT_TRUE(run->Started());
-    ASSERT_TRUE(Running(*run)) << Slurp(In("stderr"));
+    ASSERT_TRUE(CameToRun(*run)) << Slurp(In("stderr"));
     ExpectStoppedBy(*run, c.signal, c.name);
   }
 }
@@ -174,25 +185,24 @@ TEST_F(ProgramStopTest, AStopSignalEndsTheRunWithItsOutputsWholeAndThenEndsThePr
 TEST_F(ProgramStopTest, ASignalIgnoredWhenTheProgramStartsStaysIgnored) {
   // As under nohup: the shell ignores SIGHUP and starts the program with it ignored.
   std::ofstream(In("r.rec"));
-  Spawned run({"/bin/sh", "-c", "trap '' HUP; exec \"$0\" \"$@\"", ESTIRPE_BINARY, "--data",
-               data.Directory().string(), "--headless", "--script", In("script.txt").string(),
-               "--record", In("r.rec").string()},
-              {}, In("stdout"), In("stderr"));
-  ASSERT_TRUE(Running(run)) << Slurp(In("stderr"));
+  Running run(Writing({"/bin/sh", "-c", "trap '' HUP; exec \"$0\" \"$@\"", ESTIRPE_BINARY, "--data",
+                       data.Directory().string(), "--headless", "--script",
+                       In("script.txt").string(), "--record", In("r.rec").string()},
+                      {}, "stdout", "stderr"));
+  ASSERT_TRUE(CameToRun(run)) << Slurp(In("stderr"));
   run.Signal(SIGHUP);
   EXPECT_FALSE(run.Wait(300ms)) << Slurp(In("stderr"));
   run.Signal(SIGTERM);
-  const std::optional<int> status = run.Wait(kPromptly);
+  const std::optional<Result> status = run.Wait(kPromptly);
   ASSERT_TRUE(status);
-  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << *status;
+  EXPECT_EQ(status->signal, SIGTERM) << status->status;
 }
 
 // No display: DISPLAY and WAYLAND_DISPLAY unset. SDL would fall back to its off-screen driver.
-const Spawned::Environment kNoDisplay = {
+const Environment kNoDisplay = {
     {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}};
 
-Spawned::Environment With(Spawned::Environment environment, const char* name,
-                          std::optional<std::string> value) {
+Environment With(Environment environment, const char* name, std::optional<std::string> value) {
   environment[name] = std::move(value);
   return environment;
 }
@@ -202,9 +212,9 @@ TEST_F(ProgramStopTest, APlaySessionNeedsADisplayUnlessTheUserChoseTheVideoDrive
   std::ofstream(In("old.rec")) << "old";
   const auto unseen = Start({"--wav", In("w.wav").string(), "--record", In("old.rec").string()},
                             With(kNoDisplay, "SDL_VIDEODRIVER", std::nullopt));
-  const std::optional<int> status = unseen->Wait(30s);
-  ASSERT_TRUE(status && WIFEXITED(*status)) << "still running";
-  EXPECT_EQ(WEXITSTATUS(*status), 6);
+  const std::optional<Result> status = unseen->Wait(30s);
+  ASSERT_TRUE(status && status->signal == 0) << "still running";
+  EXPECT_EQ(status->status, 6);
   EXPECT_EQ(LastLine(Slurp(In("stderr"))),
             "estirpe: cannot open the window: no display (DISPLAY is not set)");
   ExpectOnly({"old.rec", "script.txt", "stdout", "stderr"});
@@ -213,7 +223,7 @@ TEST_F(ProgramStopTest, APlaySessionNeedsADisplayUnlessTheUserChoseTheVideoDrive
 
   // A driver chosen is used as it is: this window runs, and a signal stops it as any run.
   const auto chosen = StartRecorded({}, With(kNoDisplay, "SDL_VIDEODRIVER", "offscreen"));
-  ASSERT_TRUE(Running(*chosen)) << Slurp(In("stderr"));
+  ASSERT_TRUE(CameToRun(*chosen)) << Slurp(In("stderr"));
   ExpectStoppedBy(*chosen, SIGTERM, "SIGTERM");
 }
 
@@ -223,10 +233,16 @@ class XServer {
   explicit XServer(const fs::path& folder) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return;
-    server_ = std::make_unique<Spawned>(
-        std::vector<std::string>{"/usr/bin/Xvfb", "-displayfd", "3", "-nolisten", "tcp"},
-        Spawned::Environment{}, folder / "xvfb.out", folder / "xvfb.err",
-        std::vector<std::pair<int, int>>{{ends[1], 3}});
+    Command command{{"/usr/bin/Xvfb", "-displayfd", "3", "-nolisten", "tcp"},
+                    {},
+                    {},
+                    {},
+                    {},
+                    {},
+                    {{ends[1], 3}}};
+    command.out = Output::ToFile(folder / "xvfb.out");
+    command.err = Output::ToFile(folder / "xvfb.err");
+    server_ = std::make_unique<Running>(command);
     ::close(ends[1]);
     // The server writes the number and its line end apart: the pipe stays open until both
     // came, or the server, finding it closed, gives up.
@@ -248,7 +264,7 @@ class XServer {
   void End() { server_->Signal(SIGTERM); }
 
  private:
-  std::unique_ptr<Spawned> server_;
+  std::unique_ptr<Running> server_;
   std::string display_;
 };
 
@@ -260,11 +276,11 @@ TEST_F(ProgramStopTest, ALostXDisplayEndsTheRunAsTheWindowsFailureWithItsOutputs
   const auto run = StartRecorded({}, {{"DISPLAY", server.Display()},
                                       {"SDL_VIDEODRIVER", std::nullopt},
                                       {"SDL_AUDIODRIVER", "dummy"}});
-  ASSERT_TRUE(Running(*run)) << Slurp(In("stderr")) << Slurp(In("x/xvfb.err"));
+  ASSERT_TRUE(CameToRun(*run)) << Slurp(In("stderr")) << Slurp(In("x/xvfb.err"));
   server.End();
-  const std::optional<int> status = run->Wait(5s);
-  ASSERT_TRUE(status && WIFEXITED(*status)) << "still running, or killed";
-  EXPECT_EQ(WEXITSTATUS(*status), 6) << Slurp(In("stderr"));
+  const std::optional<Result> status = run->Wait(5s);
+  ASSERT_TRUE(status && status->signal == 0) << "still running, or killed";
+  EXPECT_EQ(status->status, 6) << Slurp(In("stderr"));
   EXPECT_EQ(Slurp(In("stderr")),
             "estirpe: lost the connection to the display " + server.Display() + "\n");
   ExpectOutputsWhole("");

@@ -16,6 +16,7 @@
 #include "app/RecordStore.h"
 #include "host/files/OutputFile.h"
 #include "shell/RecordFile.h"
+#include "support/TempPath.h"
 
 namespace estirpe::app {
 namespace {
@@ -34,10 +35,9 @@ std::string Table(const std::string& places) {
 class RecordStoreTest : public ::testing::Test {
  protected:
   RecordStoreTest()
-      : work(fs::temp_directory_path() /
-             ("estirpe-store-" +
-              std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-              std::to_string(::getpid()))) {
+      : work(estirpe::testing::TempPath(
+            "estirpe-store-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))) {
     fs::create_directories(work);
   }
   ~RecordStoreTest() override { fs::remove_all(work); }

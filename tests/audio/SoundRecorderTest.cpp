@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,16 +16,18 @@
 #include "host/audio/SpeakerSynth.h"
 #include "host/audio/WavWriter.h"
 #include "host/files/OutputFile.h"
+#include "support/Process.h"
+#include "support/TempPath.h"
 
 namespace estirpe::host::audio {
 namespace {
 
-class TempDir : public testing::Test {
+class TempDir : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("estirpe-audio-" + std::to_string(::getpid()) + "-" +
-            testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ =
+        estirpe::testing::TempPath(std::string("estirpe-audio-") +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -192,16 +191,13 @@ TEST_F(SoundRecorderFiles, PastTheLimitTheFileIsRf64) {
   EXPECT_EQ(large.substr(80), plain.substr(44));  // the same samples
 
   // sox, where it is installed, reads it as the sound it is.
-  if (std::system("command -v sox >/dev/null 2>&1") != 0) GTEST_SKIP() << "no sox";
+  const std::optional<std::filesystem::path> sox = estirpe::testing::FindOnPath("sox");
+  if (!sox) GTEST_SKIP() << "no sox on PATH";
   const auto soxSamples = [&](const std::string& name) {
-    const std::string command = "sox --i -s " + (dir_ / name).string() + " 2>&1";
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r"); pipe != nullptr) {
-      std::array<char, 256> buffer{};
-      while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) output += buffer.data();
-      ::pclose(pipe);
-    }
-    return output;
+    estirpe::testing::Command command{
+        {sox->string(), "--i", "-s", (dir_ / name).string()}, {}, {}, {}, {}, {}, {}};
+    command.err = estirpe::testing::Output::SameAsOut();
+    return estirpe::testing::Run(command).out;
   };
   EXPECT_EQ(soxSamples("large.wav"), std::to_string(samples) + "\n");
   EXPECT_EQ(soxSamples("plain.wav"), std::to_string(samples) + "\n");

@@ -15,6 +15,7 @@
 
 #include "host/files/Names.h"
 #include "support/Platform.h"
+#include "support/TempPath.h"
 
 namespace estirpe::host::files {
 namespace {
@@ -24,9 +25,9 @@ namespace fs = std::filesystem;
 class OutputFileTest : public ::testing::Test {
  protected:
   OutputFileTest()
-      : dir(fs::temp_directory_path() /
-            ("estirpe-files-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+      : dir(estirpe::testing::TempPath(
+            std::string("estirpe-files-") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     fs::create_directories(dir);
   }
   ~OutputFileTest() override { fs::remove_all(dir); }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +10,7 @@
 #include "graphics/ShowScreenFile.h"
 #include "platform/PlatformError.h"
 #include "support/FakeHost.h"
+#include "support/TempPath.h"
 
 namespace estirpe::graphics {
 namespace {
@@ -19,9 +18,9 @@ namespace {
 class LoadImageFileTest : public ::testing::Test {
  protected:
   LoadImageFileTest()
-      : directory(std::filesystem::temp_directory_path() /
-                  ("estirpe-load-" + std::to_string(::getpid()) + "-" +
-                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
+      : directory(estirpe::testing::TempPath(
+            "estirpe-load-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))),
         machine(host, {directory, 1}) {
     std::filesystem::create_directories(directory);
   }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +9,7 @@
 #include "platform/DataFiles.h"
 #include "platform/PlatformError.h"
 #include "support/Platform.h"
+#include "support/TempPath.h"
 
 namespace estirpe::platform {
 namespace {
@@ -18,9 +17,9 @@ namespace {
 class DataFilesTest : public ::testing::Test {
  protected:
   DataFilesTest() {
-    directory = std::filesystem::temp_directory_path() /
-                ("estirpe-files-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    directory =
+        estirpe::testing::TempPath(std::string("estirpe-files-") +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(directory);
   }
   ~DataFilesTest() override { std::filesystem::remove_all(directory); }

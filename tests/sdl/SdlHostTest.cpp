@@ -28,6 +28,7 @@
 #include "host/sdl/SurfacePresenter.h"
 #include "support/Platform.h"
 #include "support/SdlEvents.h"
+#include "support/TempPath.h"
 
 namespace estirpe::host::sdl {
 namespace {
@@ -511,8 +512,8 @@ TEST_F(SdlHostTest, WithoutAnAudioDeviceRunsSilentAndSaysSoOnce) {
 // What the device is fed while `play` runs, from SDL's disk driver, which writes it to a file
 // in real time.
 std::vector<float> DeviceSamples(const std::function<void(SdlHost&)>& play) {
-  const auto file = std::filesystem::temp_directory_path() /
-                    ("estirpe-sdl-audio-" + std::to_string(getpid()) + ".raw");
+  const std::filesystem::path file =
+      estirpe::testing::TempPath("estirpe-sdl-audio").string() + ".raw";
   estirpe::testing::SetEnvironment("SDL_AUDIODRIVER", "disk");
   estirpe::testing::SetEnvironment("SDL_DISKAUDIOFILE", file.string());
   SdlOptions options;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -12,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "support/TempPath.h"
+
 namespace estirpe::testing {
 
 class DataFixture {
  public:
-  explicit DataFixture(const std::string& name)
-      : directory_(std::filesystem::temp_directory_path() /
-                   ("estirpe-data-" + name + "-" + std::to_string(::getpid()))) {
+  explicit DataFixture(const std::string& name) : directory_(TempPath("estirpe-data-" + name)) {
     std::filesystem::remove_all(directory_);
     std::filesystem::create_directories(directory_);
     WriteFile("TECLAINT.BIN", {0xCF});  // IRET: the hosted build feeds the key table itself

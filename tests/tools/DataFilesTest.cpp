@@ -3,10 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -19,6 +16,8 @@
 #include "graphics/LoadImageFile.h"
 #include "platform/Machine.h"
 #include "support/FakeHost.h"
+#include "support/Process.h"
+#include "support/TempPath.h"
 
 namespace estirpe::tools {
 namespace {
@@ -216,9 +215,9 @@ TEST(DataFiles, GraphicsFileHoldsTheLineTableAndEverySpriteOfTheSourceArt) {
 class BrokenAsset : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            (std::string("estirpe_mkdata_") + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = estirpe::testing::TempPath(
+        std::string("estirpe_mkdata_") +
+        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     FreshCopy();
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -244,14 +243,16 @@ class BrokenAsset : public ::testing::Test {
 
   // Runs the builder; returns its exit status and leaves its error text in `errors`.
   int Build(std::string& errors) {
-    const fs::path log = root_ / "errors.txt";
-    const std::string command = std::string("\"") + ESTIRPE_TEST_MKDATA + "\" \"" +
-                                (root_ / "assets").string() + "\" \"" + (root_ / "out").string() +
-                                "\" 2> \"" + log.string() + "\"";
-    const int status = std::system(command.c_str());
-    const Bytes text = ReadAll(log);
-    errors.assign(text.begin(), text.end());
-    return status;
+    const estirpe::testing::Result result = estirpe::testing::Run(
+        {{ESTIRPE_TEST_MKDATA, (root_ / "assets").string(), (root_ / "out").string()},
+         {},
+         {},
+         {},
+         {},
+         {},
+         {}});
+    errors = result.err;
+    return result.status;
   }
 
   int FirstGridRow(const std::string& asset) {

@@ -3,15 +3,16 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/Process.h"
+#include "support/TempPath.h"
 
 namespace estirpe::tools {
 namespace {
@@ -38,27 +39,28 @@ PngSize SizeOf(const fs::path& file) {
   return {word(16), word(20)};
 }
 
-class Preview : public testing::Test {
+class Preview : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("estirpe_preview_" +
-             std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
-             std::to_string(::getpid()));
+    root_ = estirpe::testing::TempPath(
+        "estirpe_preview_" +
+        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root_);
     fs::create_directories(root_);
   }
   void TearDown() override { fs::remove_all(root_); }
 
   int Run(const fs::path& dataDir, std::string& errors) {
-    const fs::path log = root_ / "errors.txt";
-    const std::string command = std::string("\"") + ESTIRPE_TEST_PREVIEW + "\" \"" +
-                                dataDir.string() + "\" \"" + (root_ / "out").string() + "\" 2> \"" +
-                                log.string() + "\"";
-    const int status = std::system(command.c_str());
-    std::ifstream in(log);
-    errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return status;
+    const estirpe::testing::Result result =
+        estirpe::testing::Run({{ESTIRPE_TEST_PREVIEW, dataDir.string(), (root_ / "out").string()},
+                               {},
+                               {},
+                               {},
+                               {},
+                               {},
+                               {}});
+    errors = result.err;
+    return result.status;
   }
 
   fs::path root_;
