@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "support/DataFixture.h"
+#include "support/Platform.h"
 #include "support/Process.h"
 #include "support/TempPath.h"
 
@@ -242,9 +241,10 @@ TEST_F(ProgramRunTest, BadFilesAreReportedNeverCrash) {
 }
 
 TEST_F(ProgramRunTest, APipeOrADeviceInPlaceOfADataFileIsRefusedAtOnce) {
+  ESTIRPE_SKIP_ON_WINDOWS("FIFOs, nor /dev/zero to link to");
   DataFixture odd(name + "odd");
   odd.Remove("T3.CMP");
-  ASSERT_EQ(::mkfifo((odd.Directory() / "T3.CMP").c_str(), 0600), 0);
+  ASSERT_TRUE(estirpe::testing::MakeFifo(odd.Directory() / "T3.CMP"));
   odd.Remove("T2.CMP");
   fs::create_symlink("/dev/zero", odd.Directory() / "T2.CMP");
   const Result pipe = RunScript("wait 40\n", {}, odd.Directory());

@@ -3,19 +3,21 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/RecordStore.h"
 #include "host/files/OutputFile.h"
 #include "shell/RecordFile.h"
+#include "support/Platform.h"
+#include "support/Process.h"
 #include "support/TempPath.h"
 
 namespace estirpe::app {
@@ -96,9 +98,10 @@ TEST_F(RecordStoreTest, AFileThatIsNoLongerARecordFileIsLeftAsItIs) {
                   file.string() + ":3: bad score 'nine')");
   }
   EXPECT_EQ(Slurp(file), Table("9 A\nnine B\n"));
-  // A pipe in its place is not waited on, at start or at a record.
+  // A pipe in its place is not waited on, at start or at a record (Windows has no FIFOs).
+  if (estirpe::testing::kWindows) return;
   fs::remove(file);
-  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  ASSERT_TRUE(estirpe::testing::MakeFifo(file));
   EXPECT_THROW(RecordStore(file).Save({10, "X"}), host::files::OutputError);
   EXPECT_THROW(RecordStore(file).Open(), shell::RecordFileError);
   EXPECT_TRUE(fs::is_fifo(file));
@@ -111,8 +114,9 @@ TEST_F(RecordStoreTest, WhatIsNoRecordFileIsRefusedAtOnceAtStart) {
   };
   const fs::path big = work / "big.txt";
   std::ofstream(big, std::ios::binary) << std::string(10 << 20, '7');
+  const std::string device = estirpe::testing::kWindows ? "NUL" : "/dev/zero";
   const Case cases[] = {
-      {"/dev/zero", "/dev/zero: cannot read it: it is not a regular file"},
+      {device, device + ": cannot read it: it is not a regular file"},
       {work, work.string() + ": cannot read it: it is a folder"},
       {big, big.string() + ": longer than 4096 bytes: not a record file"},
   };
@@ -126,45 +130,51 @@ TEST_F(RecordStoreTest, WhatIsNoRecordFileIsRefusedAtOnceAtStart) {
   }
 }
 
+// One of the runs below: this test program started again, it saves the record it is given
+// once the go file appears. Skipped when the test program runs on its own.
+TEST(RecordStoreRun, SavesItsRecordOnTheGo) {
+  const char* file = std::getenv("ESTIRPE_SAVE_INTO");
+  const char* score = std::getenv("ESTIRPE_SAVE_SCORE");
+  const char* go = std::getenv("ESTIRPE_SAVE_ON");
+  if (file == nullptr || score == nullptr || go == nullptr) GTEST_SKIP() << "started by the test";
+  while (!fs::exists(go)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+  const int points = std::stoi(score);
+  std::string name = "P";
+  name += std::to_string(points - 10);
+  RecordStore(file).Save({static_cast<std::int16_t>(points), name});
+}
+
 // Six processes, each with its own record, save at the same moment, onto no file or onto one:
-// every record is in the file afterwards, whoever wrote last.
+// every record is in the file afterwards, whoever wrote last. Under Wine a process takes a
+// third of a second to start, so there are fewer rounds there.
 TEST_F(RecordStoreTest, ProcessesSavingTogetherLoseNoRecord) {
   const fs::path file = work / "r.txt";
+  const fs::path go = work.parent_path() / (work.filename().string() + ".go");
   constexpr int kRuns = 6;
-  for (int round = 0; round < 40; ++round) {
+  const int rounds = estirpe::testing::kWindows ? 8 : 40;
+  for (int round = 0; round < rounds; ++round) {
     SCOPED_TRACE(round);
     fs::remove(file);
+    fs::remove(go);
     if (round % 2 == 1) std::ofstream(file, std::ios::binary) << Table("0 \n0 \n0 \n0 \n0 \n0 \n");
-    int start[2];
-    ASSERT_EQ(::pipe(start), 0);
-    std::vector<pid_t> children;
+    std::vector<std::unique_ptr<estirpe::testing::Running>> runs;
     for (int run = 0; run < kRuns; ++run) {
-      const pid_t child = ::fork();
-      ASSERT_GE(child, 0);
-      if (child == 0) {
-        ::close(start[1]);
-        char go = 0;
-        static_cast<void>(::read(start[0], &go, 1));  // returns when the parent closes it
-        int status = 0;
-        try {
-          RecordStore(file).Save({static_cast<std::int16_t>(10 + run), "P" + std::to_string(run)});
-        } catch (...) {
-          status = 1;
-        }
-        ::_exit(status);
-      }
-      children.push_back(child);
+      estirpe::testing::Command command;
+      command.arguments = {ESTIRPE_RECORD_STORE_TEST, "--gtest_filter=RecordStoreRun.*"};
+      command.environment = {{"ESTIRPE_SAVE_INTO", file.string()},
+                             {"ESTIRPE_SAVE_SCORE", std::to_string(10 + run)},
+                             {"ESTIRPE_SAVE_ON", go.string()}};
+      runs.push_back(std::make_unique<estirpe::testing::Running>(command));
     }
-    ::close(start[0]);
-    ::close(start[1]);
-    for (const pid_t child : children) {
-      int status = 0;
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ofstream(go) << "go";
+    for (const auto& run : runs) {
+      const estirpe::testing::Result result = run->Wait();
+      EXPECT_EQ(result.status, 0) << result.out << result.err;
     }
     EXPECT_EQ(Slurp(file), Table("15 P5\n14 P4\n13 P3\n12 P2\n11 P1\n10 P0\n"));
     EXPECT_EQ(Files(), std::vector<std::string>{"r.txt"});
   }
+  fs::remove(go);
 }
 
 }  // namespace
