@@ -68,7 +68,7 @@ class ProgramRunTest : public ::testing::Test {
   }
   Result RunScript(const std::string& script, const Arguments& extra = {},
                    const fs::path& dataDirectory = {}) const {
-    std::ofstream(work / "script.txt") << script;
+    std::ofstream(work / "script.txt", std::ios::binary) << script;
     return Run(Then({"--headless", "--script", In("script.txt"), "--data",
                      (dataDirectory.empty() ? data.Directory() : dataDirectory).string()},
                     extra));
@@ -303,6 +303,7 @@ TEST_F(ProgramRunTest, InputsThatCannotBeReadAreStatusThreeAndAPipeWillDo) {
 }
 
 TEST_F(ProgramRunTest, InputsWithoutEndAreRefusedAtOnceNamingTheLine) {
+  ESTIRPE_SKIP_ON_WINDOWS("ulimit to hold the program to a bounded memory");
   // With little memory to take: reading either to its end would fail, not pass. (The address
   // sanitizer reserves terabytes of address space at start, so there it runs without.)
 #ifdef __SANITIZE_ADDRESS__
@@ -405,7 +406,7 @@ TEST_F(ProgramRunTest, WithoutDataTheCurrentFolderServesWhenItHoldsAllFourFiles)
     fs::copy_file(data.Directory() / file, own / lower);
   }
   std::ofstream(own / "t3.cmp", std::ios::binary) << std::string("\xFE\0\0\0\0\0\0", 7);
-  std::ofstream(work / "script.txt") << "wait 40\n";
+  std::ofstream(work / "script.txt", std::ios::binary) << "wait 40\n";
   const Arguments arguments = {"--headless", "--script", In("script.txt")};
   const Result owned = Run(arguments, InFolder(own));
   EXPECT_EQ(owned.status, 1);
@@ -420,7 +421,7 @@ TEST_F(ProgramRunTest, WithoutDataTheCurrentFolderServesWhenItHoldsAllFourFiles)
 
 TEST_F(ProgramRunTest, ARecordFileIsReadAtStartAndLeftAloneWithoutANewRecord) {
   const std::string table = "estirpe records 1\n300 ÑANDU\n20 \n0\n0\n0\n0\n";
-  std::ofstream(work / "r.txt") << table;
+  std::ofstream(work / "r.txt", std::ios::binary) << table;
   const Result result = RunScript("wait 30\nstate " + In("s.json") + "\n", {"--records", "r.txt"});
   ASSERT_EQ(result.status, 0) << result.err;
   const std::string state = Slurp(work / "s.json");
@@ -437,7 +438,7 @@ TEST_F(ProgramRunTest, ARecordFileIsReadAtStartAndLeftAloneWithoutANewRecord) {
 
 TEST_F(ProgramRunTest, ADamagedOrUnwritableRecordFileStopsTheProgramBeforeItShowsAnything) {
   const std::string damaged = "estirpe records 1\n300 ANA\nmucho PEPE\n";
-  std::ofstream(work / "r.txt") << damaged;
+  std::ofstream(work / "r.txt", std::ios::binary) << damaged;
   const std::string script = "wait 30\nshot " + In("shot.png") + "\n";
   const Result bad = RunScript(script, {"--records", "r.txt"});
   EXPECT_EQ(bad.status, 3);
@@ -456,12 +457,13 @@ TEST_F(ProgramRunTest, ADamagedOrUnwritableRecordFileStopsTheProgramBeforeItShow
   const Result device = RunScript(script, {"--records", "/dev/zero"});
   EXPECT_EQ(device.status, 3);
   EXPECT_EQ(device.err, "estirpe: /dev/zero: cannot read it: it is not a regular file\n");
-  std::ofstream(work / "long.txt") << "estirpe records 1\n" << std::string(200, '\x1B') << "\n";
+  std::ofstream(work / "long.txt", std::ios::binary) << "estirpe records 1\n"
+                                                     << std::string(200, '\x1B') << "\n";
   const Result longLine = RunScript(script, {"--records", "long.txt"});
   EXPECT_EQ(longLine.status, 3);
   EXPECT_EQ(longLine.err, "estirpe: long.txt:2: the line is longer than 64 bytes\n");
   // A replay's game is in the file already: it is not entered again.
-  std::ofstream(work / "game.rec") << "estirpe-recording 1\n";
+  std::ofstream(work / "game.rec", std::ios::binary) << "estirpe-recording 1\n";
   const Result replay = Run({"--headless", "--replay", "game.rec", "--records", "r.txt"});
   EXPECT_NE(replay.status, 0);
   EXPECT_NE(replay.err.find("--records excludes --replay"), std::string::npos) << replay.err;
@@ -512,8 +514,8 @@ std::string RecordingScript(const std::string& name) {
 TEST_F(ProgramRunTest, TwoRunsThatEachMakeARecordOnOneFileKeepBoth) {
   // Names typed with letters and symbols from all over the code page.
   const std::string names[] = {"ÖÄÅäöß£¥", "Æ¢ƒ▒π∞±²"};
-  std::ofstream(work / "a.script") << RecordingScript(names[0]);
-  std::ofstream(work / "b.script") << RecordingScript(names[1]);
+  std::ofstream(work / "a.script", std::ios::binary) << RecordingScript(names[0]);
+  std::ofstream(work / "b.script", std::ios::binary) << RecordingScript(names[1]);
   const auto run = [&](const char* script) {
     return Command{{ESTIRPE_BINARY, "--headless", "--seed", "1", "--data", ESTIRPE_BUILT_DATA,
                     "--records", "r.txt", "--script", script},
@@ -558,9 +560,11 @@ TEST_F(ProgramRunTest, TwoRunsThatEachMakeARecordOnOneFileKeepBoth) {
 
 TEST_F(ProgramRunTest, WhatTheRecordFileTakesGoesThroughARecordingAndItsReplayUnchanged) {
   // The widest scores, negative ones, and names with accents, blanks inside and after, none.
-  std::ofstream(work / "r.txt") << "estirpe records 1\n32767 ÖÄÅäöß£¥\n250 A B  \n0 \n-1 A\n"
-                                   "-300 ñandú ÿ\n-32768 ░π\u00A0\n";
-  std::ofstream(work / "look.txt") << "wait 30\nstate " << In("replayed.json") << "\n";
+  std::ofstream(work / "r.txt", std::ios::binary)
+      << "estirpe records 1\n32767 ÖÄÅäöß£¥\n250 A B  \n0 \n-1 A\n"
+         "-300 ñandú ÿ\n-32768 ░π\u00A0\n";
+  std::ofstream(work / "look.txt", std::ios::binary)
+      << "wait 30\nstate " << In("replayed.json") << "\n";
   const Result played = RunScript("wait 30\nstate " + In("played.json") + "\n",
                                   {"--records", In("r.txt"), "--record", In("game.rec")});
   ASSERT_EQ(played.status, 0) << played.err;
@@ -604,15 +608,17 @@ TEST_F(ProgramRunTest, AFailedWriteIsOneLineAndStatusFourAndLeavesNoHalfFile) {
   // A full disk, as a limit on the size of files: the old files stay as they were and no new
   // one is left, under any name.
   fs::create_directory(work / "out");
-  for (const char* file : {"a.png", "t.txt", "s.json"}) std::ofstream(work / "out" / file) << "old";
-  std::ofstream(work / "script.txt") << "wait 30\nstate " << In("out/s.json") << "\nshot "
-                                     << In("out/a.png") << "\ntext " << In("out/t.txt") << "\n";
+  for (const char* file : {"a.png", "t.txt", "s.json"})
+    std::ofstream(work / "out" / file, std::ios::binary) << "old";
+  std::ofstream(work / "script.txt", std::ios::binary)
+      << "wait 30\nstate " << In("out/s.json") << "\nshot " << In("out/a.png") << "\ntext "
+      << In("out/t.txt") << "\n";
   const Arguments script = WithData({"--headless", "--script", In("script.txt")});
   const Tweak limited = Under("ulimit -f 1; trap '' XFSZ");
   const Result shots = Run(script, limited);
-  std::ofstream(work / "script.txt") << "wait 300\n";
+  std::ofstream(work / "script.txt", std::ios::binary) << "wait 300\n";
   const Result wav = Run(Then(script, {"--wav", In("out/new.wav")}), limited);
-  std::ofstream(work / "script.txt") << "wait 3000\n";
+  std::ofstream(work / "script.txt", std::ios::binary) << "wait 3000\n";
   const Result record = Run(Then(script, {"--record", In("game.rec")}), limited);
   for (const Result& result : {shots, wav, record}) {
     EXPECT_EQ(result.status, 4) << result.err;
@@ -659,7 +665,7 @@ TEST_F(ProgramRunTest, AnOutputThatCannotBeOpenedStopsTheRunBeforeItStarts) {
 TEST_F(ProgramRunTest, TwoNamesOfOneFileAreRefusedBeforeAnythingIsWritten) {
   ASSERT_EQ(RunScript("wait 30\n", {"--record", In("game.rec")}).status, 0);
   const std::string recording = Slurp(work / "game.rec");
-  for (const char* file : {"T", "R", "W"}) std::ofstream(work / file) << "keep";
+  for (const char* file : {"T", "R", "W"}) std::ofstream(work / file, std::ios::binary) << "keep";
   fs::create_symlink("T", work / "link-to-T");
   fs::create_hard_link(work / "W", work / "hard-W");
   struct Case {
@@ -683,7 +689,7 @@ TEST_F(ProgramRunTest, TwoNamesOfOneFileAreRefusedBeforeAnythingIsWritten) {
       {Then(script, {"--wav", (data.Directory() / "T1.CMP").string()}),
        "T1.CMP and --wav " + (data.Directory() / "T1.CMP").string()},
   };
-  std::ofstream(work / "script.txt") << "wait 30\n";
+  std::ofstream(work / "script.txt", std::ios::binary) << "wait 30\n";
   for (const Case& c : cases) {
     const Result result = Run(c.arguments);
     EXPECT_EQ(result.status, 2) << Shown(c.arguments) << "\n" << result.err;
@@ -739,7 +745,7 @@ TEST_F(ProgramRunTest, AStreamsNameWritesIntoTheStreamAndAClosedOneIsAnError) {
       {"wait 30\n", {"--wav", "/dev/fd/5"}, false, "cannot write /dev/fd/5: Bad file descriptor"},
   };
   for (const Case& c : cases) {
-    std::ofstream(work / "script.txt") << c.script;
+    std::ofstream(work / "script.txt", std::ios::binary) << c.script;
     const Result result = Run(Then(WithData({"--headless", "--script", In("script.txt")}), c.extra),
                               [&](Command& command) {
                                 if (c.closed) command.out = Output::Closed();
@@ -810,7 +816,7 @@ TEST_F(ProgramRunTest, AScriptedGameRecordedAndReplayedGivesTheSameStatesAtTheSa
   EXPECT_NE(recording.find(" down 25\n"), std::string::npos);
   EXPECT_NE(recording.find(" sum "), std::string::npos);
 
-  std::ofstream(work / "look.txt") << LookingScript(PlayedScript(In("replayed")));
+  std::ofstream(work / "look.txt", std::ios::binary) << LookingScript(PlayedScript(In("replayed")));
   const Result replayed =
       Run(WithData({"--headless", "--replay", In("game.rec"), "--script", In("look.txt")}));
   ASSERT_EQ(replayed.status, 0) << replayed.err;
@@ -845,7 +851,7 @@ TEST_F(ProgramRunTest, AnEventMovedByATickFailsTheReplayAtTheFirstChecksumAfterI
   ASSERT_NE(check, lines.end());
   const std::int64_t failsAt = check->at / 65536;
   lines.insert(after, later);
-  std::ofstream(work / "moved.rec") << Joined(lines);
+  std::ofstream(work / "moved.rec", std::ios::binary) << Joined(lines);
 
   const Result result = Run(WithData({"--headless", "--replay", In("moved.rec")}));
   EXPECT_EQ(result.status, 5) << result.err;
@@ -858,7 +864,7 @@ TEST_F(ProgramRunTest, RecordingsThatCannotBeReplayedHereAreRefusedBeforeAnythin
   ASSERT_EQ(RunScript(PlayedScript(In("d")), {"--record", In("game.rec")}).status, 0);
   const std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
   const auto replay = [&](const std::string& text, const fs::path& dataDirectory) {
-    std::ofstream(work / "bad.rec") << text;
+    std::ofstream(work / "bad.rec", std::ios::binary) << text;
     return Run({"--headless", "--replay", In("bad.rec"), "--data", dataDirectory.string()});
   };
   std::vector<RecordLine> damaged = lines;
@@ -913,7 +919,7 @@ TEST_F(ProgramRunTest, RecordingsThatCannotBeReplayedHereAreRefusedBeforeAnythin
   EXPECT_NE(replay(Joined(lines), otherData.Directory()).err.find("T1.CMP"), std::string::npos);
 
   // A replay's script only looks.
-  std::ofstream(work / "keys.txt") << "wait 5\ndown 1\n";
+  std::ofstream(work / "keys.txt", std::ios::binary) << "wait 5\ndown 1\n";
   const Result keys =
       Run(WithData({"--headless", "--replay", In("game.rec"), "--script", In("keys.txt")}));
   EXPECT_EQ(keys.status, 3);
@@ -933,7 +939,7 @@ TEST_F(ProgramRunTest, ARecordingCutShortReplaysToItsEndAndSaysWhatItChecked) {
   ASSERT_NE(lastSum, lines.rend());
   ASSERT_NE(lastSum, lines.rbegin()) << "the cut should leave records after the last checksum";
   // Killed while writing a line: the part written is left out.
-  std::ofstream(work / "cut.rec") << Joined(lines) << "9999+0 dow";
+  std::ofstream(work / "cut.rec", std::ios::binary) << Joined(lines) << "9999+0 dow";
   const Result result = Run(WithData({"--headless", "--replay", In("cut.rec")}));
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(LastLine(result.out), "replay matches up to tick " +
@@ -945,7 +951,7 @@ TEST_F(ProgramRunTest, AnEditedRecordingOrOneOfAnotherVersionStillReplays) {
   ASSERT_EQ(RunScript(PlayedScript(In("d")), {"--record", In("game.rec")}).status, 0);
   std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
   const auto replay = [&](const std::string& text) {
-    std::ofstream(work / "edited.rec") << text;
+    std::ofstream(work / "edited.rec", std::ios::binary) << text;
     return Run(WithData({"--headless", "--replay", In("edited.rec")}));
   };
   // As an editor may leave it: a byte-order mark and blank lines at the end.
@@ -973,7 +979,7 @@ TEST_F(ProgramRunTest, ARecordingThatDidNotQuitDiffersFromARunThatQuits) {
   const std::string sum = last.substr(last.rfind(' '));
   const auto endingWith = [&](const std::string& ending) {
     lines.back().text = at + " end " + ending + sum;
-    std::ofstream(work / "other.rec") << Joined(lines);
+    std::ofstream(work / "other.rec", std::ios::binary) << Joined(lines);
     return In("other.rec");
   };
   const std::pair<const char*, const char*> endings[] = {{"closed", "the window closed"},
@@ -998,8 +1004,8 @@ TEST_F(ProgramRunTest, ARecordingThatDidNotQuitDiffersFromARunThatQuits) {
 }
 
 TEST_F(ProgramRunTest, ARunFromAKeptRecordTableReplaysFromThatTable) {
-  std::ofstream(work / "r.txt") << "estirpe records 1\n300 \xC3\x91"
-                                   "AND\xC3\x9A\n200 ROCA\n0 \n0 \n0 \n0 \n";
+  std::ofstream(work / "r.txt", std::ios::binary) << "estirpe records 1\n300 \xC3\x91"
+                                                     "AND\xC3\x9A\n200 ROCA\n0 \n0 \n0 \n0 \n";
   const Result played = RunScript("wait 30\ndown 4\nwait 40\nup 4\nwait 10\n",
                                   {"--records", In("r.txt"), "--record", In("game.rec")});
   ASSERT_EQ(played.status, 0) << played.err;

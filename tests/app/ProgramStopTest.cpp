@@ -76,7 +76,7 @@ class ProgramStopTest : public ::testing::Test {
         data(name) {
     fs::remove_all(work);
     fs::create_directories(work);
-    std::ofstream(In("script.txt")) << "wait 100000000\n";
+    std::ofstream(In("script.txt"), std::ios::binary) << "wait 100000000\n";
   }
   ~ProgramStopTest() override { fs::remove_all(work); }
 
@@ -184,7 +184,7 @@ TEST_F(ProgramStopTest, AStopSignalEndsTheRunWithItsOutputsWholeAndThenEndsThePr
 
 TEST_F(ProgramStopTest, ASignalIgnoredWhenTheProgramStartsStaysIgnored) {
   // As under nohup: the shell ignores SIGHUP and starts the program with it ignored.
-  std::ofstream(In("r.rec"));
+  std::ofstream(In("r.rec"), std::ios::binary);
   Running run(Writing({"/bin/sh", "-c", "trap '' HUP; exec \"$0\" \"$@\"", ESTIRPE_BINARY, "--data",
                        data.Directory().string(), "--headless", "--script",
                        In("script.txt").string(), "--record", In("r.rec").string()},
@@ -209,7 +209,7 @@ Environment With(Environment environment, const char* name, std::optional<std::s
 
 TEST_F(ProgramStopTest, APlaySessionNeedsADisplayUnlessTheUserChoseTheVideoDriver) {
   // An old recording of the name asked for stays as it was: the run never started.
-  std::ofstream(In("old.rec")) << "old";
+  std::ofstream(In("old.rec"), std::ios::binary) << "old";
   const auto unseen = Start({"--wav", In("w.wav").string(), "--record", In("old.rec").string()},
                             With(kNoDisplay, "SDL_VIDEODRIVER", std::nullopt));
   const std::optional<Result> status = unseen->Wait(30s);

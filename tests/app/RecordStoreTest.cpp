@@ -166,7 +166,7 @@ TEST_F(RecordStoreTest, ProcessesSavingTogetherLoseNoRecord) {
                              {"ESTIRPE_SAVE_ON", go.string()}};
       runs.push_back(std::make_unique<estirpe::testing::Running>(command));
     }
-    std::ofstream(go) << "go";
+    std::ofstream(go, std::ios::binary) << "go";
     for (const auto& run : runs) {
       const estirpe::testing::Result result = run->Wait();
       EXPECT_EQ(result.status, 0) << result.out << result.err;

@@ -59,7 +59,7 @@ class OutputFileTest : public ::testing::Test {
 
 TEST_F(OutputFileTest, TheAskedNameHoldsTheOldFileUntilTheNewOneIsWhole) {
   const fs::path path = dir / "out.txt";
-  std::ofstream(path) << "old";
+  std::ofstream(path, std::ios::binary) << "old";
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   {
     OutputFile file(path);
@@ -95,7 +95,7 @@ TEST_F(OutputFileTest, ANameOutsideAsciiIsTheFilesNameAndTheErrorsName) {
 
 TEST_F(OutputFileTest, AnUnfinishedFileLeavesNothing) {
   const fs::path path = dir / "out.txt";
-  std::ofstream(path) << "old";
+  std::ofstream(path, std::ios::binary) << "old";
   {
     OutputFile file(path);
     file.Write(std::string(100000, 'x'));
@@ -124,7 +124,7 @@ TEST_F(OutputFileTest, AppendingKeepsTheOldContentsAndInPlaceWritesAsItGoes) {
 
 TEST_F(OutputFileTest, ALinkKeepsPointingAtTheNewFile) {
   ESTIRPE_SKIP_ON_WINDOWS("symbolic links that a program may make");
-  std::ofstream(dir / "real.txt") << "old";
+  std::ofstream(dir / "real.txt", std::ios::binary) << "old";
   fs::create_symlink("real.txt", dir / "link.txt");
   WriteFile(dir / "link.txt", "new");
   EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
@@ -235,7 +235,7 @@ TEST_F(OutputFileTest, ANewFileTakesOnlyAFreeName) {
   EXPECT_EQ(Read(dir / "new.txt"), "first");
   OutputFile late(dir / "late.txt");
   late.Write("mine");
-  std::ofstream(dir / "late.txt") << "theirs";  // another program was quicker
+  std::ofstream(dir / "late.txt", std::ios::binary) << "theirs";  // another program was quicker
   EXPECT_FALSE(late.FinishIfFree());
   EXPECT_EQ(Read(dir / "late.txt"), "theirs");
   EXPECT_EQ(Names(), (std::vector<std::string>{"late.txt", "new.txt"}));

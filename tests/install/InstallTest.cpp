@@ -134,7 +134,7 @@ TEST_F(InstallTest, EachPieceLandsWhereTheDesktopLooksAndTheProgramFindsItsData)
   // Started from a folder with nothing in it, the installed program plays its installed data;
   // without that data it fails naming the missing file.
   const fs::path script = work / "script.txt";
-  std::ofstream(script) << "wait 30\n";
+  std::ofstream(script, std::ios::binary) << "wait 30\n";
   const std::vector<std::string> run = {program.string(), "--headless", "--script",
                                         script.string()};
   const Result played = Run(run, work / "elsewhere");

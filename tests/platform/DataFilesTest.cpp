@@ -82,6 +82,7 @@ TEST_F(DataFilesTest, OnlyRegularFilesAreReadAndNothingWaits) {
 }
 
 TEST_F(DataFilesTest, TheExactNameComesFirstThenOneChosenAlwaysTheSameAndNamed) {
+  ESTIRPE_SKIP_ON_WINDOWS("names that differ only in letter case: its file systems ignore case");
   Write("t3.cmp", {0xFE});
   Write("T3.CMP", {0xFD, 0, 0, 0, 0, 1, 0, 'x'});
   std::ostringstream notices;

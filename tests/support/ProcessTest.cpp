@@ -119,7 +119,7 @@ TEST_F(ProcessTest, OutputAndErrorGoWhereAskedAndTheExitStatusComesBack) {
   Command together = Probe({"exit", "0", "out", "err"});
   together.err = Output::SameAsOut();
   EXPECT_EQ(Start(together).out, "outerr");
-  std::ofstream(work / "o") << "old and longer";
+  std::ofstream(work / "o", std::ios::binary) << "old and longer";
   Command files = Probe({"exit", "255", "out", "err"});
   files.out = Output::ToFile(work / "o");
   files.err = Output::ToFile(work / "e");

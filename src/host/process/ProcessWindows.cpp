@@ -2,6 +2,8 @@
 // console for a program built without one, the program's file, and a fine timer and sleep.
 
 #include <windows.h>
+#include <fcntl.h>
+#include <io.h>
 // After windows.h, which they need.
 #include <mmsystem.h>
 #include <shellapi.h>
@@ -61,6 +63,9 @@ Arguments::Arguments(int argc, char** argv) {
 }
 
 ParentConsole::ParentConsole() {
+  // What goes to a file or a pipe is the same bytes as on other systems: lines end in "\n".
+  static_cast<void>(::_setmode(::_fileno(stdout), _O_BINARY));
+  static_cast<void>(::_setmode(::_fileno(stderr), _O_BINARY));
   // Looked at before attaching, which may hand out the console's handles as standard ones.
   const bool output = Leads(STD_OUTPUT_HANDLE);
   const bool error = Leads(STD_ERROR_HANDLE);
