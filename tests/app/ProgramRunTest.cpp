@@ -291,6 +291,7 @@ TEST_F(ProgramRunTest, InputsThatCannotBeReadAreStatusThreeAndAPipeWillDo) {
   EXPECT_EQ(replayFolder.err,
             "estirpe: cannot read the recording " + work.string() + ": Is a directory\n");
   // Read twice, the second time from the copy kept of the pipe: the shot is checked first.
+  if (estirpe::testing::kWindows) return;  // Windows has no /dev/stdin to name a pipe by
   const Result piped = Run(WithData({"--headless", "--script", "/dev/stdin"}),
                            Piped("WAIT 7 # ticks\rshot piped.png\n"));
   EXPECT_EQ(piped.status, 0) << piped.err;
@@ -584,6 +585,7 @@ TEST_F(ProgramRunTest, WhatTheRecordFileTakesGoesThroughARecordingAndItsReplayUn
 }
 
 TEST_F(ProgramRunTest, AFailedWriteIsOneLineAndStatusFourAndLeavesNoHalfFile) {
+  ESTIRPE_SKIP_ON_WINDOWS("/dev/full, nor ulimit to limit a file's size");
   struct Case {
     std::string command;
     std::string said;
@@ -653,9 +655,11 @@ TEST_F(ProgramRunTest, AnOutputThatCannotBeOpenedStopsTheRunBeforeItStarts) {
   EXPECT_EQ(record.status, 4);
   EXPECT_EQ(record.err, "estirpe: cannot write " + missing + ": No such file or directory\n");
   EXPECT_FALSE(fs::exists(work / "a.png"));
-  const Result full = RunScript("wait 30\n", {"--record", "/dev/full"});
-  EXPECT_EQ(full.status, 4);
-  EXPECT_EQ(full.err, "estirpe: cannot write /dev/full: No space left on device\n");
+  if (!estirpe::testing::kWindows) {  // Windows has no device that is always full
+    const Result full = RunScript("wait 30\n", {"--record", "/dev/full"});
+    EXPECT_EQ(full.status, 4);
+    EXPECT_EQ(full.err, "estirpe: cannot write /dev/full: No space left on device\n");
+  }
   // In a window too: the file is refused before the window would open.
   const Result window =
       Run(WithData({"--wav", missing}), Environment({{"DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}}));
@@ -666,7 +670,8 @@ TEST_F(ProgramRunTest, TwoNamesOfOneFileAreRefusedBeforeAnythingIsWritten) {
   ASSERT_EQ(RunScript("wait 30\n", {"--record", In("game.rec")}).status, 0);
   const std::string recording = Slurp(work / "game.rec");
   for (const char* file : {"T", "R", "W"}) std::ofstream(work / file, std::ios::binary) << "keep";
-  fs::create_symlink("T", work / "link-to-T");
+  // Windows lets a program make no symbolic link without a privilege: hard links only there.
+  if (!estirpe::testing::kWindows) fs::create_symlink("T", work / "link-to-T");
   fs::create_hard_link(work / "W", work / "hard-W");
   struct Case {
     Arguments arguments;
@@ -674,21 +679,23 @@ TEST_F(ProgramRunTest, TwoNamesOfOneFileAreRefusedBeforeAnythingIsWritten) {
   };
   const Arguments headless = WithData({"--headless"});
   const Arguments script = Then(headless, {"--script", In("script.txt")});
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {Then(script, {"--records", "T", "--wav", "T"}), "--records T and --wav T"},
       {Then(headless, {"--replay", "game.rec", "--wav", "./game.rec"}),
        "--replay game.rec and --wav ./game.rec"},
       {Then(script, {"--record", In("script.txt")}),
        "--script " + In("script.txt") + " and --record " + In("script.txt")},
       {Then(script, {"--record", "R", "--wav", In("R")}), "--record R and --wav " + In("R")},
-      {Then(script, {"--records", "link-to-T", "--record", "T"}),
-       "--records link-to-T and --record T"},
       {Then(script, {"--wav", "W", "--sound-log", "hard-W"}), "--wav W and --sound-log hard-W"},
       {Then(script, {"--wav", "new.wav", "--sound-log", "./new.wav"}),
        "--wav new.wav and --sound-log ./new.wav"},
       {Then(script, {"--wav", (data.Directory() / "T1.CMP").string()}),
        "T1.CMP and --wav " + (data.Directory() / "T1.CMP").string()},
   };
+  if (!estirpe::testing::kWindows) {
+    cases.push_back({Then(script, {"--records", "link-to-T", "--record", "T"}),
+                     "--records link-to-T and --record T"});
+  }
   std::ofstream(work / "script.txt", std::ios::binary) << "wait 30\n";
   for (const Case& c : cases) {
     const Result result = Run(c.arguments);
@@ -711,11 +718,12 @@ TEST_F(ProgramRunTest, TwoNamesOfOneFileAreRefusedBeforeAnythingIsWritten) {
   const Result twice = RunScript(
       "wait 30\ntext t.txt\nwait 1\ntext ./t.txt\nshot a.png\nwait 1\n"
       "shot a.png\n",
-      {"--wav", "/dev/null", "--sound-log", "/dev/null"});
+      {"--wav", estirpe::testing::kNullDevice, "--sound-log", estirpe::testing::kNullDevice});
   EXPECT_EQ(twice.status, 0) << twice.err;
 }
 
 TEST_F(ProgramRunTest, AStreamsNameWritesIntoTheStreamAndAClosedOneIsAnError) {
+  ESTIRPE_SKIP_ON_WINDOWS("/dev/stdout or /dev/fd names for a program's streams");
   // Written into the stream where it stands: the program's own line comes after.
   const Result open = RunScript("wait 30\ntext /dev/stdout\n");
   EXPECT_EQ(open.status, 0) << open.err;

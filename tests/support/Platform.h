@@ -24,8 +24,10 @@ namespace estirpe::testing {
 
 #ifdef _WIN32
 constexpr bool kWindows = true;
+constexpr const char* kNullDevice = "NUL";
 #else
 constexpr bool kWindows = false;
+constexpr const char* kNullDevice = "/dev/null";
 #endif
 
 inline void SetEnvironment(const char* name, const std::string& value) {

@@ -2,6 +2,7 @@
 // that no shell or quoting may change, the folder, the environment, the standard streams and how
 // it ended.
 
+#include "support/Platform.h"
 #include "support/Process.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,7 @@ TEST_F(ProcessTest, ARunningProgramIsWaitedForAndEndedWithItsOwner) {
 }
 
 TEST_F(ProcessTest, ASignalledProgramEndsByThatSignal) {
+  ESTIRPE_SKIP_ON_WINDOWS("signals to send a program");
   Running signalled(Probe({"sleep"}));
   signalled.Signal(SIGTERM);
   const std::optional<Result> ended = signalled.Wait(10s);

@@ -4,10 +4,12 @@
 // the old file while a new one takes its name: a locker checks, once it holds the lock, that
 // the name still names the file it locked, and starts again when it does not. Nothing is left
 // beside the file for the lock. A missing file is made with WriteNewFile, which fails when
-// another program made it first. POSIX locks with flock, Windows with LockFileEx (a lock that
-// others' reads respect too, so only the locker's own handle reads the locked file).
+// another program made it first. POSIX locks the file with flock. On Windows a file that is
+// open cannot be replaced, so the lock is a named mutex of the file's full name instead, and
+// the file is opened only while it is read.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,9 +42,11 @@ class LockedFile {
   LockedFile(int fd, bool regular, bool directory)
       : fd_(fd), regular_(regular), directory_(directory) {}
 
-  int fd_ = -1;  // the C runtime's descriptor on Windows
+  int fd_ = -1;  // POSIX: the open file, which holds the lock
   bool regular_ = false;
   bool directory_ = false;
+  std::filesystem::path path_;  // Windows: the file, opened when read
+  std::shared_ptr<void> held_;  // Windows: the mutex held, let go when the last copy goes
 };
 
 }  // namespace estirpe::host::files

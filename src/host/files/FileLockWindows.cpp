@@ -1,13 +1,17 @@
-// The record table's lock on Windows: LockFileEx on the whole file, through a handle that
-// shares reading, writing and deleting, so that another program's rename over the name still
-// succeeds while the old file is held.
+// The record table's lock on Windows. A file that is open, even shared for deleting, keeps its
+// name until it is closed, so a new table could not be renamed over a locked one: the lock is
+// a mutex named after the file's full name instead. Nothing is left on disk for it, and a
+// program that dies lets it go. The file itself is opened only while it is read.
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
+#include <cwctype>
 #include <utility>
 
 #include "host/files/FileLock.h"
@@ -22,62 +26,76 @@ namespace {
   throw std::system_error(error, std::generic_category());
 }
 
+// One name for the file whichever way it is written: its full name, in one letter case, as
+// a 64-bit hash (a mutex name may not hold the backslashes of a path).
+std::wstring MutexName(const std::filesystem::path& path) {
+  std::error_code error;
+  std::wstring full =
+      std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error).wstring();
+  if (full.empty()) full = path.wstring();
+  std::uint64_t hash = 0xcbf29ce484222325;
+  for (const wchar_t c : full) {
+    hash =
+        (hash ^ static_cast<std::uint64_t>(std::towlower(static_cast<wint_t>(c)))) * 0x100000001b3;
+  }
+  std::array<wchar_t, 17> digits{};
+  for (int i = 15; i >= 0; --i, hash >>= 4) digits[i] = L"0123456789abcdef"[hash & 15];
+  return L"Local\\estirpe-file-lock-" + std::wstring(digits.data(), 16);
+}
+
+std::shared_ptr<void> Hold(const std::filesystem::path& path) {
+  const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, MutexName(path).c_str());
+  if (mutex == nullptr) Throw(system::LastErrno());
+  std::shared_ptr<void> held(mutex, [](void* handle) {
+    ::ReleaseMutex(handle);
+    ::CloseHandle(handle);
+  });
+  // An abandoned mutex (its holder died) is held all the same.
+  const DWORD waited = ::WaitForSingleObject(mutex, INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+    // Not held: closed without being let go.
+    const int error = system::LastErrno();
+    held.reset();
+    Throw(error);
+  }
+  return held;
+}
+
 }  // namespace
 
 std::optional<LockedFile> LockedFile::Open(const std::filesystem::path& path, Lock lock) {
-  for (;;) {
-    // Backup semantics: a folder opens too, to be told apart. A pipe's name connects at once.
-    const HANDLE handle = ::CreateFileW(
-        path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-      const DWORD code = ::GetLastError();
-      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return std::nullopt;
-      Throw(system::ErrnoOf(code));
-    }
-    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
-    if (fd < 0) {
-      ::CloseHandle(handle);
-      Throw(EMFILE);
-    }
-    system::Descriptor owner(fd);
-    const system::Found opened = system::LookAt(owner);
-    if (opened.error != 0) Throw(opened.error);
-    LockedFile file(owner.Release(), opened.kind == system::Kind::kRegular,
-                    opened.kind == system::Kind::kDirectory);
-    if (lock == Lock::kNone || !file.regular_) return file;
-    OVERLAPPED whole{};  // from offset 0, as far as a file can reach
-    if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) == 0) {
-      Throw(system::LastErrno());
-    }
-    // Another program may have renamed a new file over this one while this one waited: then
-    // the lock is on a file nobody reads any more, and the new one is the one to lock.
-    const system::Found named = system::Look(path);
-    if (named.error != 0) Throw(named.error);
-    if (named.kind == system::Kind::kRegular && named.device == opened.device &&
-        named.inode == opened.inode) {
-      return file;
-    }
-  }
+  std::shared_ptr<void> held;
+  if (lock == Lock::kExclusive) held = Hold(path);
+  const system::Found found = system::Look(path);
+  if (found.error != 0) Throw(found.error);
+  if (found.kind == system::Kind::kAbsent) return std::nullopt;
+  LockedFile file(-1, found.kind == system::Kind::kRegular, found.kind == system::Kind::kDirectory);
+  file.path_ = path;
+  file.held_ = std::move(held);
+  return file;
 }
 
-LockedFile::~LockedFile() {
-  if (fd_ >= 0) ::_close(fd_);  // and the lock goes with the handle
-}
+LockedFile::~LockedFile() = default;
 
 LockedFile::LockedFile(LockedFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), regular_(other.regular_), directory_(other.directory_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      regular_(other.regular_),
+      directory_(other.directory_),
+      path_(std::move(other.path_)),
+      held_(std::move(other.held_)) {}
 
 std::string LockedFile::Read(std::size_t limit) const {
+  int error = 0;
+  const system::Descriptor file = system::OpenForReading(path_, error);
+  if (error != 0) Throw(error);
   std::string text;
-  if (::_lseeki64(fd_, 0, SEEK_SET) < 0) Throw(errno);
   while (text.size() < limit) {
-    char block[4096];
-    const auto want = static_cast<unsigned>(std::min(sizeof block, limit - text.size()));
-    const int got = ::_read(fd_, block, want);
-    if (got < 0) Throw(errno);
+    std::array<char, 4096> block{};
+    const long got =
+        system::ReadSome(file, block.data(), std::min(block.size(), limit - text.size()), error);
+    if (got < 0) Throw(error);
     if (got == 0) break;
-    text.append(block, static_cast<std::size_t>(got));
+    text.append(block.data(), static_cast<std::size_t>(got));
   }
   return text;
 }

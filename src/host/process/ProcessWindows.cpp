@@ -1,9 +1,9 @@
 // The process layer on Windows: the arguments from the UTF-16 command line, the parent's
 // console for a program built without one, the program's file, and a fine timer and sleep.
 
-#include <windows.h>
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 // After windows.h, which they need.
 #include <mmsystem.h>
 #include <shellapi.h>
