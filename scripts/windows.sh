@@ -42,10 +42,10 @@ mkdir -p "$stage"
 bin=build-win/estirpe/bin
 cp "$bin/estirpe.exe" "$bin/SDL2.dll" "$bin/T1.CMP" "$bin/T2.CMP" "$bin/T3.CMP" \
   "$bin/TECLAINT.BIN" src/app/windows/LEEME.txt "$stage/"
-x86_64-w64-mingw32-strip "$stage/estirpe.exe"
+x86_64-w64-mingw32-strip "$stage/estirpe.exe" "$stage/SDL2.dll"
 # The same bytes from the same build: the files' times are the release's, not the build's.
 find "$stage" -exec touch -d "@$(git log -1 --format=%ct 2>/dev/null || echo 0)" {} +
-(cd build-win/zip && zip -q -X -9 -r "../$name.zip" "$name")
+(cd build-win/zip && zip -q -X -D -9 -r "../$name.zip" "$name")
 echo "Built build-win/$name.zip ($(du -k "build-win/$name.zip" | cut -f1) KB)"
 
 [ "$run_tests" -eq 1 ] || exit 0
