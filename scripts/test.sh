@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds everything with warnings as errors and runs every test; then the web site in headless
 # Chromium; then again with AddressSanitizer and UndefinedBehaviorSanitizer, where the soak
-# plays fewer frames.
+# plays fewer frames; last, the Windows build under Wine.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -26,3 +26,6 @@ ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return
 LSAN_OPTIONS="suppressions=$PWD/tests/lsan-system.supp:print_suppressions=0" \
 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
+
+# The Windows build, cross-built with mingw-w64 and tested under Wine and Xvfb.
+scripts/windows.sh --test

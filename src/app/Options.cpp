@@ -52,7 +52,7 @@ CLI::Validator ExistingFolder() {
             }
             return {};
           },
-          "DIR"};
+          ""};
 }
 
 }  // namespace
@@ -69,7 +69,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
   cli.add_option("--data", options.dataDirectory,
                  "Directory holding T1.CMP, T2.CMP, T3.CMP and TECLAINT.BIN (default: the "
                  "current folder if it holds all four, else the installed or built data)")
-      ->check(ExistingFolder());
+      ->check(ExistingFolder())
+      ->type_name("DIR");
   auto* fullscreen = cli.add_flag("--fullscreen", options.fullscreen,
                                   "Start in desktop fullscreen (Alt+Enter toggles it)");
   auto* scale =
