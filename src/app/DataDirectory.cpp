@@ -30,7 +30,7 @@ bool HoldsAllDataFiles(const std::filesystem::path& folder) {
 std::filesystem::path ProgramDataDirectory() {
   const std::filesystem::path program = host::process::ProgramFile();
   std::error_code error;
-  const std::filesystem::path here =
+  std::filesystem::path here =
       program.empty() ? std::filesystem::current_path(error) : program.parent_path();
   const std::filesystem::path installed = here / ".." / ESTIRPE_INSTALL_DATA_SUBDIR;
   if (std::filesystem::is_directory(installed, error)) return installed.lexically_normal();

@@ -35,6 +35,9 @@ class Descriptor {
   int fd_ = -1;
 };
 
+// Closes the system's descriptor `fd`: 0, or the error number closing found.
+int CloseNumber(int fd) noexcept;
+
 enum class Kind {
   kAbsent,     // nothing by that name (and no link on the way leads anywhere)
   kRegular,    // a plain file

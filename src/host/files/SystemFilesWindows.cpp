@@ -178,25 +178,8 @@ std::mt19937_64 Random() {
 
 }  // namespace
 
-Descriptor::Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-
-Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
-  if (this != &other) {
-    Reset();
-    fd_ = std::exchange(other.fd_, -1);
-  }
-  return *this;
-}
-
-int Descriptor::Close() {
-  if (fd_ < 0) return 0;
-  const int fd = std::exchange(fd_, -1);
+int CloseNumber(int fd) noexcept {
   return ::_close(fd) == 0 ? 0 : errno;
-}
-
-void Descriptor::Reset() noexcept {
-  if (fd_ >= 0) ::_close(fd_);
-  fd_ = -1;
 }
 
 Found Look(const fs::path& path) {

@@ -1,13 +1,10 @@
 #include "host/process/StopSignals.h"
 
 #include <array>
-#include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
-#include "host/Host.h"
+#include "host/process/StopNote.h"
 
 namespace estirpe::host::process {
 
@@ -15,21 +12,8 @@ namespace {
 
 constexpr std::array<int, 3> kStopSignals = {SIGINT, SIGTERM, SIGHUP};
 
-// The one place a handler can leave word. Lock-free, so the handler may store to it; an atomic
-// rather than a volatile sig_atomic_t, because the signal may be taken on any thread that does
-// not block it (a library's own, the GL driver's), not the one that reads the note, and only an
-// atomic is ordered between threads. Its initialisation is constant, so no guard runs when the
-// handler first reaches it.
-std::atomic<int>& Caught() {
-  static std::atomic<int> caught{0};
-  static_assert(std::atomic<int>::is_always_lock_free);
-  return caught;
-}
-
 void Note(int signal) {
-  // The first signal is the one that ended the run; later ones change nothing.
-  int none = 0;
-  Caught().compare_exchange_strong(none, signal);
+  NoteStop(signal);
 }
 
 }  // namespace
@@ -62,14 +46,6 @@ StopSignals::~StopSignals() {
   }
 }
 
-int CaughtSignal() {
-  return Caught().load();
-}
-
-void ThrowIfInterrupted() {
-  if (const int signal = CaughtSignal(); signal != 0) throw Interrupted{signal};
-}
-
 const char* SignalName(int signal) {
   switch (signal) {
     case SIGINT:
@@ -84,9 +60,7 @@ const char* SignalName(int signal) {
 }
 
 void EndBy(int signal) {
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
+  FlushForEnd();
   struct sigaction action {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);

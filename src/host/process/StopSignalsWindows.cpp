@@ -7,25 +7,15 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 
-#include "host/Host.h"
+#include "host/process/StopNote.h"
 #include "host/process/StopSignals.h"
 
 namespace estirpe::host::process {
 
 namespace {
-
-// The one place the handler, which runs on a thread of its own, leaves word.
-std::atomic<int>& Caught() {
-  static std::atomic<int> caught{0};
-  static_assert(std::atomic<int>::is_always_lock_free);
-  return caught;
-}
 
 // How long a closing console waits for the run to unwind and its outputs to be finished: the
 // system ends the process itself once the handler returns, or after 5 seconds at most.
@@ -48,9 +38,7 @@ BOOL WINAPI Handler(DWORD event) {
     default:
       return FALSE;
   }
-  // The first signal is the one that ended the run; later ones change nothing.
-  int none = 0;
-  Caught().compare_exchange_strong(none, signal);
+  NoteStop(signal);
   // For Ctrl-C and Ctrl-Break the process goes on; for a close it would end on return, before
   // main had finished the outputs: EndBy ends it first, while this waits.
   if (signal == SIGTERM) ::Sleep(kCloseGraceMs);
@@ -71,14 +59,6 @@ StopSignals::~StopSignals() {
   if (saved_->installed) ::SetConsoleCtrlHandler(Handler, FALSE);
 }
 
-int CaughtSignal() {
-  return Caught().load();
-}
-
-void ThrowIfInterrupted() {
-  if (const int signal = CaughtSignal(); signal != 0) throw Interrupted{signal};
-}
-
 const char* SignalName(int signal) {
   switch (signal) {
     case SIGINT:
@@ -93,9 +73,7 @@ const char* SignalName(int signal) {
 }
 
 void EndBy(int signal) {
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
+  FlushForEnd();
   std::_Exit(128 + signal);
 }
 
