@@ -7,8 +7,6 @@
 // SCALE sets the window's size as a multiple of 320x240, as --scale does; by default the
 // largest that fits the desktop.
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "game/Game.h"
+#include "host/process/CpuTime.h"
 #include "host/sdl/SdlHost.h"
 #include "platform/Machine.h"
 #include "shell/Program.h"
@@ -26,10 +25,7 @@
 namespace {
 
 double CpuSeconds() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return std::chrono::duration<double>(estirpe::host::process::ProcessCpuTime()).count();
 }
 
 }  // namespace

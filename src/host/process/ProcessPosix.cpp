@@ -1,10 +1,13 @@
 // The process layer on POSIX systems: the arguments and the streams are as the program got
 // them, and the timers are fine already.
 
+#include <sys/resource.h>
+
 #include <system_error>
 #include <thread>
 
 #include "host/process/CommandLine.h"
+#include "host/process/CpuTime.h"
 #include "host/process/FineTimer.h"
 #include "host/process/ProgramFile.h"
 
@@ -22,6 +25,14 @@ std::filesystem::path ProgramFile() {
   std::error_code error;
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::path() : program;
+}
+
+std::chrono::nanoseconds ProcessCpuTime() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec);
+  const auto micros = std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  return seconds + micros;
 }
 
 FineTimer::FineTimer() = default;

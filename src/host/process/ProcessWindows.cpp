@@ -9,11 +9,13 @@
 #include <shellapi.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "host/process/CommandLine.h"
+#include "host/process/CpuTime.h"
 #include "host/process/FineTimer.h"
 #include "host/process/ProgramFile.h"
 
@@ -100,6 +102,18 @@ std::filesystem::path ProgramFile() {
     if (name.size() >= 32768) return {};  // longer than any Windows name
     name.resize(name.size() * 2);
   }
+}
+
+std::chrono::nanoseconds ProcessCpuTime() {
+  FILETIME created{};
+  FILETIME ended{};
+  FILETIME kernel{};
+  FILETIME user{};
+  if (::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user) == 0) return {};
+  const auto units = [](const FILETIME& time) {  // in 100 ns
+    return (static_cast<std::int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  };
+  return std::chrono::nanoseconds((units(kernel) + units(user)) * 100);
 }
 
 FineTimer::FineTimer() : fine_(::timeBeginPeriod(1) == TIMERR_NOERROR) {
