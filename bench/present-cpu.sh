@@ -88,10 +88,17 @@ while [ "$run" -le "$runs" ]; do
   ${PROGRAM:-$build/estirpe} "$@" &
   pid=$!
   window=""
-  while [ -z "$window" ]; do
+  while [ -z "$window" ] && kill -0 "$pid" 2>/dev/null; do
     window=$(xdotool search --onlyvisible --name '^Estirpe' 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] || sleep 0.01
   done
+  if [ -z "$window" ]; then
+    # A start that ended before its window showed (seen now and then under Wine): say so and go on.
+    wait "$pid" && status=0 || status=$?
+    echo "run $run: the program ended with status $status before its window showed" >&2
+    run=$((run + 1))
+    continue
+  fi
   echo "startup-ms $((($(date +%s%N) - started) / 1000000))" >>"$startups"
   if [ -n "${SIZE:-}" ]; then
     xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" "${SIZE%x*}" "${SIZE#*x}"
@@ -113,6 +120,7 @@ awk -v mean=1 -f "$(dirname "$0")/medians.awk" "$results"
 # The start-up times are milliseconds, not shares of a core.
 awk '{ v[NR] = $2; line = line " " $2 }
   END {
-    for (i = 1; i <= NR; ++i) for (j = i + 1; j <= NR; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+    for (i = 1; i <= NR; ++i)
+      for (j = i + 1; j <= NR; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
     printf "%-14s median %5d ms   runs (ms):%s\n", "startup-ms", v[int((NR + 1) / 2)], line
   }' "$startups"
