@@ -33,15 +33,19 @@ if [ -z "$xpid" ] || [ ! -r "/proc/$xpid/stat" ]; then
 fi
 ticks_per_second=$(getconf CLK_TCK)
 results=$(mktemp)
-trap 'rm -f "$results"' EXIT
+startups=$(mktemp)
+trap 'rm -f "$results" "$startups"' EXIT
 
 # utime+stime of a process, in clock ticks. The command name, field 2, may hold blanks: count
 # the fields after its closing parenthesis.
 ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
-# The same, summed over Wine's own processes: its server and its C:\windows programs.
+# The same, summed over Wine's own processes: its server and its C:\windows programs, those of
+# this WINEPREFIX only (others may be running Wine in prefixes of their own).
 wine_ticks() {
   total=0
   for wine_pid in $(pgrep -f 'wineserver|C:\\windows\\' || true); do
+    prefix=$(tr '\0' '\n' <"/proc/$wine_pid/environ" 2>/dev/null | sed -n 's/^WINEPREFIX=//p')
+    [ "$prefix" = "${WINEPREFIX:-}" ] || continue
     total=$((total + $(ticks "$wine_pid" 2>/dev/null || echo 0)))
   done
   echo "$total"
@@ -84,11 +88,18 @@ while [ "$run" -le "$runs" ]; do
   ${PROGRAM:-$build/estirpe} "$@" &
   pid=$!
   window=""
-  while [ -z "$window" ]; do
+  while [ -z "$window" ] && kill -0 "$pid" 2>/dev/null; do
     window=$(xdotool search --onlyvisible --name '^Estirpe' 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] || sleep 0.01
   done
-  echo "startup-ms $((($(date +%s%N) - started) / 1000000))" >>"$results"
+  if [ -z "$window" ]; then
+    # A start that ended before its window showed (seen now and then under Wine): say so and go on.
+    wait "$pid" && status=0 || status=$?
+    echo "run $run: the program ended with status $status before its window showed" >&2
+    run=$((run + 1))
+    continue
+  fi
+  echo "startup-ms $((($(date +%s%N) - started) / 1000000))" >>"$startups"
   if [ -n "${SIZE:-}" ]; then
     xdotool windowmove --sync "$window" 0 0 windowsize --sync "$window" "${SIZE%x*}" "${SIZE#*x}"
   fi
@@ -106,3 +117,10 @@ done
 
 # Each figure in the order measured: the median and every run's.
 awk -v mean=1 -f "$(dirname "$0")/medians.awk" "$results"
+# The start-up times are milliseconds, not shares of a core.
+awk '{ v[NR] = $2; line = line " " $2 }
+  END {
+    for (i = 1; i <= NR; ++i)
+      for (j = i + 1; j <= NR; ++j) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+    printf "%-14s median %5d ms   runs (ms):%s\n", "startup-ms", v[int((NR + 1) / 2)], line
+  }' "$startups"
