@@ -24,12 +24,29 @@ int Pitch(const Frame& frame) {
   return frame.width * static_cast<int>(sizeof(std::uint32_t));
 }
 
+// SDL's OpenGL renderer, where SDL has one and the user chose no other: the one renderer that can
+// say what draws for it (Direct3D, SDL's first choice on Windows, cannot, and is drawn in
+// software where there is no GPU, as under Wine). -1, SDL's own choice, elsewhere.
+int NamedRendererIndex() {
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) return -1;
+  for (int index = 0; index < SDL_GetNumRenderDrivers(); ++index) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRenderDriverInfo(index, &info) == 0 && std::string_view(info.name) == "opengl") {
+      return index;
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 std::unique_ptr<RendererPresenter> RendererPresenter::Create(SDL_Window* window, bool realGpuOnly) {
-  RendererPtr renderer(SDL_CreateRenderer(
-      window, -1,
-      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE));
+  constexpr Uint32 kFlags =
+      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE;
+  // Only a renderer on a real GPU will do: one whose rasterizer can be named, if there is one.
+  const int named = realGpuOnly ? NamedRendererIndex() : -1;
+  RendererPtr renderer(SDL_CreateRenderer(window, named, kFlags));
+  if (!renderer && named >= 0) renderer.reset(SDL_CreateRenderer(window, -1, kFlags));
   if (!renderer) return nullptr;
   SDL_RendererInfo info{};
   if (SDL_GetRendererInfo(renderer.get(), &info) != 0 ||
