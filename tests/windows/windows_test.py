@@ -97,9 +97,12 @@ def wine(arguments, cwd, timeout=120, stdin=subprocess.DEVNULL):
 
 def unit_tests(build):
     """The window host's tests measure real time: under Wine, beside a full machine's worth of
-    other tests, a wait can run late by more than they allow, so they run two at a time."""
+    other tests, a wait can run late by more than they allow, so they run two at a time. A test
+    that fails is run once more (and both runs shown): a new Wine prefix still settles its own
+    services during the first seconds."""
     started = time.monotonic()
-    common = ["ctest", "--test-dir", str(build), "--output-on-failure", "--timeout", "300"]
+    common = ["ctest", "--test-dir", str(build), "--output-on-failure", "--timeout", "300",
+              "--repeat", "until-pass:2"]
     rest = subprocess.run([*common, "--parallel", str(os.cpu_count() or 2), "-E", "SdlHost"])
     timed = subprocess.run([*common, "--parallel", "2", "-R", "SdlHost"])
     check(rest.returncode == 0 and timed.returncode == 0,
@@ -271,6 +274,14 @@ def colours(path):
     return int(out.stdout.strip() or 0)
 
 
+def share_of(path, colour):
+    """The share of the picture's pixels that are `colour` (#RRGGBB)."""
+    out = subprocess.run(["convert", str(path), "-fill", "black", "+opaque", colour, "-fill",
+                          "white", "-opaque", colour, "-colorspace", "gray", "-format",
+                          "%[fx:mean]", "info:"], capture_output=True, text=True)
+    return float(out.stdout.strip() or 0)
+
+
 def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], capture_output=True, text=True, timeout=30)
 
@@ -291,20 +302,35 @@ def the_window(folder, work):
             return
         time.sleep(3)
         title = work / "window-title.png"
-        check(screenshot(title) and colours(title) >= 3, f"the title shows ({title})")
-        xdotool("windowfocus", "--sync", window)
-        xdotool("keydown", "1")
-        time.sleep(0.5)
-        xdotool("keyup", "1")
-        time.sleep(3)
+        check(screenshot(title) and colours(title) >= 3 and share_of(title, "#FFFF55") == 0,
+              f"the title shows ({title})")
+        # A click gives the window the keyboard, as a player's would: with no window manager
+        # Wine may not take a focus set from outside. The menu reads its keys only now and then,
+        # so 1 is held, and pressed again if the game has not started.
+        xdotool("mousemove", "--window", window, "480", "360", "click", "1")
         played = work / "window-game.png"
-        check(screenshot(played) and played.read_bytes() != title.read_bytes(),
-              f"key 1 starts a game ({played})")
-        xdotool("key", "--window", window, "alt+F4")
-        try:
-            status = game.wait(timeout=20)
-        except subprocess.TimeoutExpired:
-            status = None
+        started = False
+        for attempt in range(3):
+            xdotool("keydown", "1")
+            time.sleep(1.0)
+            xdotool("keyup", "1")
+            time.sleep(2.5)
+            # The game's field is yellow, a colour the title has not.
+            started = screenshot(played) and share_of(played, "#FFFF55") > 0.2
+            if started:
+                break
+        check(started, f"key 1 starts a game ({played})")
+        # Alt+F4 as a player presses it, on the focused window (XTEST, not a sent event, which
+        # a new Wine prefix may not take), again if the first is lost while Wine settles.
+        status = None
+        for attempt in range(4):
+            xdotool("windowfocus", "--sync", window)
+            xdotool("key", "alt+F4")
+            try:
+                status = game.wait(timeout=5)
+                break
+            except subprocess.TimeoutExpired:
+                continue
         check(status == 0, f"the window closes cleanly (status {status})")
         err.seek(0)
         lines = err.read().decode("utf-8", "replace").strip().splitlines()
