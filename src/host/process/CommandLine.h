@@ -38,7 +38,8 @@ class ParentConsole {
   ParentConsole& operator=(const ParentConsole&) = delete;
 
  private:
-  unsigned codePage_ = 0;  // the console's output code page before, when it was changed
+  // Windows: the console's output code page before, when it was changed.
+  [[maybe_unused]] unsigned codePage_ = 0;
 };
 
 }  // namespace estirpe::host::process

@@ -26,8 +26,8 @@ class FineTimer {
   void SleepUntil(std::chrono::steady_clock::time_point deadline) const;
 
  private:
-  bool fine_ = false;
-  void* timer_ = nullptr;  // Windows: the waitable timer
+  [[maybe_unused]] bool fine_ = false;      // Windows: the system timer made fine
+  [[maybe_unused]] void* timer_ = nullptr;  // Windows: the waitable timer
 };
 
 }  // namespace estirpe::host::process
