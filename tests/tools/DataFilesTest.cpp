@@ -215,9 +215,9 @@ TEST(DataFiles, GraphicsFileHoldsTheLineTableAndEverySpriteOfTheSourceArt) {
 class BrokenAsset : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = estirpe::testing::TempPath(
-        std::string("estirpe_mkdata_") +
-        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ =
+        estirpe::testing::TempPath(std::string("estirpe_mkdata_") +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
     FreshCopy();
   }
   void TearDown() override { fs::remove_all(root_); }
@@ -295,7 +295,11 @@ TEST_F(BrokenAsset, EachFaultIsNamedWithFileAndLine) {
     EXPECT_NE(Build(errors), 0);
     EXPECT_NE(errors.find(f.expected), std::string::npos) << errors;
     if (f.expected.ends_with(":")) {
-      EXPECT_NE(errors.find(":" + std::to_string(line) + ":"), std::string::npos) << errors;
+      // Built up piece by piece: GCC 12's optimiser takes ":" + a temporary for an overlap.
+      std::string place = ":";
+      place += std::to_string(line);
+      place += ':';
+      EXPECT_NE(errors.find(place), std::string::npos) << errors;
     }
     EXPECT_FALSE(fs::exists(root_ / "out")) << "files written despite the fault";
   }
