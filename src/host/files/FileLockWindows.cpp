@@ -46,19 +46,17 @@ std::wstring MutexName(const std::filesystem::path& path) {
 std::shared_ptr<void> Hold(const std::filesystem::path& path) {
   const HANDLE mutex = ::CreateMutexW(nullptr, FALSE, MutexName(path).c_str());
   if (mutex == nullptr) Throw(system::LastErrno());
-  std::shared_ptr<void> held(mutex, [](void* handle) {
-    ::ReleaseMutex(handle);
-    ::CloseHandle(handle);
-  });
   // An abandoned mutex (its holder died) is held all the same.
   const DWORD waited = ::WaitForSingleObject(mutex, INFINITE);
   if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-    // Not held: closed without being let go.
     const int error = system::LastErrno();
-    held.reset();
+    ::CloseHandle(mutex);
     Throw(error);
   }
-  return held;
+  return {mutex, [](void* handle) {
+            ::ReleaseMutex(handle);
+            ::CloseHandle(handle);
+          }};
 }
 
 }  // namespace
