@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/PageControls.h"
 #include "app/ProgramInspector.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/Script.h"
@@ -115,6 +116,8 @@ int Play() {
     shell::Program program(machine);
     ProgramInspector inspector(program);
     host.SetInspector(&inspector);
+    const PageControls controls(program);
+    host.SetProgramView(&controls);
     try {
       shell::Run(program);
       host.PlayOut();

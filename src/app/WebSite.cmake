@@ -13,12 +13,13 @@ add_custom_command(OUTPUT ${estirpe_speaker_script}
   DEPENDS estirpe_speaker_worklet ${CMAKE_CURRENT_SOURCE_DIR}/host/web/EmbedModule.cmake
   VERBATIM)
 add_custom_target(estirpe_speaker_script DEPENDS ${estirpe_speaker_script})
-target_link_libraries(estirpe_web_main PRIVATE estirpe_shell estirpe_web estirpe_warnings)
+target_link_libraries(estirpe_web_main PRIVATE estirpe_shell estirpe_web estirpe_app_controls
+  estirpe_warnings)
 
 # A site in `out` with the data files of `data` built in.
 function(estirpe_web_site target data out)
   add_executable(${target} $<TARGET_OBJECTS:estirpe_web_main>)
-  target_link_libraries(${target} PRIVATE estirpe_shell estirpe_web)
+  target_link_libraries(${target} PRIVATE estirpe_shell estirpe_web estirpe_app_controls)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME estirpe SUFFIX .js
     RUNTIME_OUTPUT_DIRECTORY ${out})
   target_link_options(${target} PRIVATE
@@ -31,20 +32,25 @@ function(estirpe_web_site target data out)
     # SHELL: keeps CMake from folding the two --pre-js into one.
     "SHELL:--pre-js ${estirpe_speaker_script}"
     "SHELL:--pre-js ${estirpe_site_sources}/page.js"
+    "SHELL:--pre-js ${estirpe_site_sources}/controls.js"
     --embed-file ${data}@/data)
   # Debian's emscripten finds its JavaScript parser where Debian keeps Node's modules; a Node
   # from elsewhere does not look there by itself.
   set_target_properties(${target} PROPERTIES
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${estirpe_site_sources}/page.js
-    ${estirpe_speaker_script})
+    ${estirpe_site_sources}/controls.js ${estirpe_speaker_script})
   add_dependencies(${target} estirpe_speaker_script)
   foreach(file T1.CMP T2.CMP T3.CMP TECLAINT.BIN)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data}/${file})
   endforeach()
-  add_custom_command(TARGET ${target} POST_BUILD
+  # The page is copied whenever it changes, even when the program need not be linked again.
+  add_custom_command(OUTPUT ${out}/index.html
     COMMAND ${CMAKE_COMMAND} -E copy ${estirpe_site_sources}/index.html ${out}/index.html
+    DEPENDS ${estirpe_site_sources}/index.html
     VERBATIM)
+  add_custom_target(${target}_page DEPENDS ${out}/index.html)
+  add_dependencies(${target} ${target}_page)
 endfunction()
 
 estirpe_web_site(estirpe_site ${ESTIRPE_WEB_DATA_DIR} ${CMAKE_BINARY_DIR}/site)

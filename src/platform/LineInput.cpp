@@ -25,6 +25,14 @@ std::string LineValue(const std::string& typed) {
 }  // namespace
 
 std::string Machine::LineInput(std::string_view prompt) {
+  // Set while the keys are taken, cleared however the input ends (a closed window throws).
+  struct Reading {
+    bool& flag;
+    explicit Reading(bool& flag) : flag(flag) { flag = true; }
+    ~Reading() { flag = false; }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+  } reading(readingLine_);
   video_.Print(prompt);
   std::string typed;
   const auto eraseLast = [&] {

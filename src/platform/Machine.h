@@ -72,6 +72,8 @@ class Machine {
   // Keys typed into the BIOS buffer.
   std::string ReadKey();
   std::string LineInput(std::string_view prompt);
+  // Whether a line input is taking typed keys now: for a host that offers its own keyboard.
+  bool ReadingLine() const { return readingLine_; }
 
   // Colour-select register, port 0x3D9.
   std::uint8_t ReadColorSelect() const { return video_.ColorSelect(); }
@@ -111,6 +113,7 @@ class Machine {
   host::Cycles lastActivity_ = 0;  // when a key last came in or a timed wait ended
   bool presentedBlink_ = true;
   bool presentedOnce_ = false;
+  bool readingLine_ = false;
 };
 
 }  // namespace estirpe::platform

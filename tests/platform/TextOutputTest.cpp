@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/Font8x8.h"
 #include "platform/Machine.h"
@@ -130,6 +131,32 @@ TEST_F(LineInputTest, ValueIsTheTextAfterLeadingBlanksUpToTheFirstComma) {
     host.Key(host.Now(), 28, true);
     EXPECT_EQ(machine.LineInput("INTRODUCE TU NOMBRE: "), c.value) << c.typed;
   }
+}
+
+// A host that notes, at each look for input, whether a line input was taking keys.
+class ReadingHost : public FakeHost {
+ public:
+  std::vector<host::Event> TakeEvents(host::Cycles now) override {
+    if (machine != nullptr) seen.push_back(machine->ReadingLine());
+    return FakeHost::TakeEvents(now);
+  }
+  const Machine* machine = nullptr;
+  std::vector<bool> seen;
+};
+
+TEST(LineInputReading, IsSaidOnlyWhileTheLineIsTyped) {
+  ReadingHost host;
+  Machine machine(host, {});
+  host.machine = &machine;
+  machine.Delay(0.1);
+  EXPECT_FALSE(machine.ReadingLine());
+  host.Type(host.Now() + host::kCyclesPerTick, "AB");
+  host.Key(host.Now() + 2 * host::kCyclesPerTick, 28, true);
+  host.seen.clear();
+  EXPECT_EQ(machine.LineInput(""), "AB");
+  ASSERT_FALSE(host.seen.empty());
+  EXPECT_TRUE(host.seen.front());
+  EXPECT_FALSE(machine.ReadingLine());
 }
 
 TEST_F(LineInputTest, BackspaceAndLeftRemoveOneEscRemovesAll) {

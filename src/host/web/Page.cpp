@@ -27,6 +27,9 @@ EM_JS(void, estirpe_page_post_sound, (const double* entries, int count, double n
                                      int frozen, int quiet), {
   Module.estirpe.postSound(entries, count, nowSample, frozen, quiet);
 });
+EM_JS(void, estirpe_page_show_panel, (const char* name), {
+  Module.estirpe.showPanel(UTF8ToString(name));
+});
 EM_JS(void, estirpe_page_report, (const char* line), {
   Module.estirpe.report(UTF8ToString(line));
 });
@@ -63,10 +66,10 @@ std::optional<Input> TakeInput() {
       continue;
     }
     if (kind == 0) return std::nullopt;
+    // The page numbers the kinds from 1, in the order of Input::Kind.
+    if (kind > static_cast<int>(Input::Kind::kPadUp) + 1) continue;
     Input input;
-    input.kind = kind == 1   ? Input::Kind::kKeyDown
-                 : kind == 2 ? Input::Kind::kKeyUp
-                             : Input::Kind::kText;
+    input.kind = static_cast<Input::Kind>(kind - 1);
     input.value = buffer.data();
     return input;
   }
@@ -95,6 +98,10 @@ int AudioRate() {
 void PostSound(std::span<const double> entries, std::int64_t nowSample, bool frozen, bool quiet) {
   estirpe_page_post_sound(entries.data(), static_cast<int>(entries.size()),
                           static_cast<double>(nowSample), frozen ? 1 : 0, quiet ? 1 : 0);
+}
+
+void ShowPanel(std::string_view name) {
+  estirpe_page_show_panel(std::string(name).c_str());
 }
 
 void Report(std::string_view line) {

@@ -17,9 +17,11 @@ double NowMs();
 void Sleep(double ms);
 
 struct Input {
-  enum class Kind { kKeyDown, kKeyUp, kText };
+  enum class Kind { kKeyDown, kKeyUp, kText, kControlDown, kControlUp, kPadDown, kPadUp };
   Kind kind = Kind::kKeyDown;
-  std::string value;  // KeyboardEvent.code for keys, the characters for text
+  // KeyboardEvent.code for keys, the characters for text, a control's name ("club"), a pad's
+  // number and input ("0 start").
+  std::string value;
 };
 // The next input that has arrived, oldest first.
 std::optional<Input> TakeInput();
@@ -54,6 +56,10 @@ int AudioRate();
 // when the PC stands still, `quiet` when nothing has sounded for a while and the page may rest
 // its audio.
 void PostSound(std::span<const double> entries, std::int64_t nowSample, bool frozen, bool quiet);
+
+// Which of the touch controls the page shows, by name: "menu", "game", "keys", "go-on", "name"
+// (the device's keyboard, for a name) or "none".
+void ShowPanel(std::string_view name);
 
 // The program's one-line error report, shown over the picture.
 void Report(std::string_view line);

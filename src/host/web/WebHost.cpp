@@ -33,10 +33,23 @@ WebHost::WebHost() {
 }
 
 void WebHost::Pump() {
+  using Kind = page::Input::Kind;
   while (const std::optional<page::Input> input = page::TakeInput()) {
-    if (input->kind == page::Input::Kind::kText) {
-      pending_.emplace_back(TextEvent{input->value});
-      continue;
+    switch (input->kind) {
+      case Kind::kText:
+        pending_.emplace_back(TextEvent{input->value});
+        continue;
+      case Kind::kControlDown:
+      case Kind::kControlUp:
+        OnControl(input->value, input->kind == Kind::kControlDown);
+        continue;
+      case Kind::kPadDown:
+      case Kind::kPadUp:
+        OnPad(input->value, input->kind == Kind::kPadDown);
+        continue;
+      case Kind::kKeyDown:
+      case Kind::kKeyUp:
+        break;
     }
     const std::uint8_t scanCode = PcScanCode(input->value);
     if (scanCode != 0) {
@@ -56,6 +69,33 @@ void WebHost::Pump() {
   if (inspector_ != nullptr && page::InspectionAsked()) Answer();
 }
 
+void WebHost::OnControl(const std::string& name, bool down) {
+  const std::optional<Control> control = ControlNamed(name);
+  if (!control) return;
+  if (!down) {
+    controls_.Lift(name);
+    return;
+  }
+  const bool choice = *control >= Control::kMenu1;
+  controls_.Press(name, view_ != nullptr ? view_->KeyOf(*control) : 0, choice,
+                  ControlKeys::kShortestTap);
+}
+
+void WebHost::OnPad(const std::string& value, bool down) {
+  // "0 start": the pad's number and its input; each pad presses on its own.
+  const std::size_t blank = value.find(' ');
+  if (blank == std::string::npos) return;
+  const std::optional<PadInput> input = PadInputNamed(std::string_view(value).substr(blank + 1));
+  if (!input) return;
+  const std::string source = "pad " + value;
+  if (!down) {
+    controls_.Lift(source);
+    return;
+  }
+  // As a pad does on the desktop: down while it is held, no longer.
+  controls_.Press(source, view_ != nullptr ? view_->KeyOf(*input) : 0, false, 0);
+}
+
 void WebHost::Answer() {
   page::AnswerInspection("{\"state\": " + inspector_->StateJson() +
                          ", \"text\": " + JsonString(inspector_->ScreenText()) + "}");
@@ -66,7 +106,7 @@ Cycles WebHost::Wait(Cycles now, Cycles deadline) {
   for (;;) {
     Pump();
     speaker_.Feed(pacer_.EmulatedNow(), pacer_.Frozen());
-    if (!pending_.empty()) {
+    if (!pending_.empty() || controls_.HasNews()) {
       const Cycles stop = pacer_.StampArrival(now, deadline);
       const double left = MsUntil(pacer_.RealTimeOf(stop));
       if (left >= 1) page::Sleep(left);
@@ -87,10 +127,18 @@ void WebHost::PlayOut() {
   if (left.count() > 0) page::Sleep(static_cast<double>(left.count()));
 }
 
-std::vector<Event> WebHost::TakeEvents(Cycles /*now*/) {
+std::vector<Event> WebHost::TakeEvents(Cycles now) {
   Pump();
   std::vector<Event> events;
   events.swap(pending_);
+  if (view_ != nullptr) {
+    controls_.Take(now, view_->Progress(), events);
+    const Panel panel = view_->Wanted();
+    if (panel != panel_) {
+      panel_ = panel;
+      page::ShowPanel(PanelName(panel));
+    }
+  }
   return events;
 }
 

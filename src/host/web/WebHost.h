@@ -9,6 +9,7 @@
 #include "host/Host.h"
 #include "host/headless/Inspector.h"
 #include "host/realtime/Pacer.h"
+#include "host/web/Controls.h"
 #include "host/web/WebSpeaker.h"
 
 namespace estirpe::host::web {
@@ -19,6 +20,9 @@ class WebHost final : public Host {
 
   // What answers the page's questions about the program (window.estirpe.inspect()), if set.
   void SetInspector(headless::Inspector* inspector) { inspector_ = inspector; }
+  // What the touch controls and pads mean, and which controls to show; without it they press
+  // nothing and none are shown.
+  void SetProgramView(const ProgramView* view) { view_ = view; }
 
   Cycles Wait(Cycles now, Cycles deadline) override;
   std::vector<Event> TakeEvents(Cycles now) override;
@@ -35,8 +39,13 @@ class WebHost final : public Host {
   void Draw(int x0, int y0, int x1, int y1, bool whole);
 
   void Answer();
+  void OnControl(const std::string& name, bool down);
+  void OnPad(const std::string& value, bool down);
 
   headless::Inspector* inspector_ = nullptr;
+  const ProgramView* view_ = nullptr;
+  ControlKeys controls_;
+  Panel panel_ = Panel::kNone;
   realtime::Pacer pacer_;
   WebSpeaker speaker_;
   std::vector<Event> pending_;

@@ -134,6 +134,7 @@
   function setMuted(value) {
     muted = value;
     $('mute').textContent = muted ? 'Sonido: no' : 'Sonido: sí';
+    $('mute').setAttribute('aria-pressed', muted ? 'false' : 'true');
     if (audio) {
       audio.rest = 'awake';
       if (muted) audio.context.suspend(); else audio.context.resume();
@@ -155,9 +156,20 @@
     }
   }
 
+  // The page's own controls keep the keys that work them: Tab moves between them, Enter and
+  // the space bar press the one in focus, and the name field takes what is typed into it.
+  function pageTakes(event) {
+    if (event.code === 'Tab' && !event.altKey && !event.ctrlKey && !event.metaKey) return true;
+    const focus = document.activeElement;
+    if (!focus || focus === canvas || focus === document.body) return false;
+    if (focus.id === 'name-entry') return true;
+    return focus.tagName === 'BUTTON' && (isEnter(event.code) || event.code === 'Space');
+  }
+
   function onKey(event, down) {
     if (!running) return;
     startAudio();
+    if (pageTakes(event)) return;
     // Alt+Enter is the page's, not the game's: neither its press nor its release goes on.
     if (isEnter(event.code)) {
       if (down && event.altKey) {
@@ -202,22 +214,57 @@
     if (document.hidden) releaseHeld();
     poke();
   });
-  // The page's size is read when it changes: reading it at every look would make the browser
-  // lay the page out again each time.
+  // The picture's area is read when it changes (the window, full screen, the touch controls
+  // coming in): reading it at every look would make the browser lay the page out again each time.
+  const view = $('view');
   function measure() {
     const ratio = window.devicePixelRatio || 1;
-    pageWidth = Math.max(1, Math.round(document.documentElement.clientWidth * ratio));
-    pageHeight = Math.max(1, Math.round(document.documentElement.clientHeight * ratio));
+    pageWidth = Math.max(1, Math.round(view.clientWidth * ratio));
+    pageHeight = Math.max(1, Math.round(view.clientHeight * ratio));
     sizeChanged = true;
     poke();
   }
   measure();
+  if (typeof ResizeObserver !== 'undefined') new ResizeObserver(measure).observe(view);
   window.addEventListener('resize', measure);
   document.addEventListener('fullscreenchange', measure);
 
-  $('mute').addEventListener('click', (e) => { e.currentTarget.blur(); setMuted(!muted); });
-  $('fullscreen').addEventListener('click', (e) => { e.currentTarget.blur(); toggleFullscreen(); });
+  // A click leaves the keys to the game; a button worked from the keyboard keeps the focus.
+  function pageButton(id, action) {
+    $(id).addEventListener('click', (e) => {
+      if (e.detail > 0) e.currentTarget.blur();
+      action();
+    });
+  }
+  pageButton('mute', () => setMuted(!muted));
+  pageButton('fullscreen', toggleFullscreen);
   $('again').addEventListener('click', () => location.reload());
+
+  // ---- what the program waits for: the touch controls shown, the screen kept awake ----
+  let wakeLock = null;
+  function keepAwake(wanted) {
+    if (!navigator.wakeLock) return;
+    if (wanted && !wakeLock && !document.hidden) {
+      wakeLock = navigator.wakeLock.request('screen').catch(() => null);
+    } else if (!wanted && wakeLock) {
+      wakeLock.then((lock) => lock && lock.release()).catch(() => {});
+      wakeLock = null;
+    }
+  }
+  function playing() {
+    return running && document.body.dataset.panel !== 'menu' && document.body.dataset.panel !== 'none';
+  }
+  // The browser lets go of the lock when the page is hidden; it is asked for again on return.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) wakeLock = null; else keepAwake(playing());
+  });
+
+  // The other parts of the page (the touch controls and pads) feed the program through this.
+  Module.estirpePage = {
+    push: push,
+    running: () => running,
+    panelShown: [],  // called with the panel's name each time it changes
+  };
 
   // ---- for tests and measurements: what the program shows and holds, when its frames came ----
   let inspectionWanted = false;
@@ -326,6 +373,11 @@
         frozen: frozen !== 0,
       });
     },
+    showPanel(name) {
+      document.body.dataset.panel = name;
+      keepAwake(playing());
+      for (const listener of Module.estirpePage.panelShown) listener(name);
+    },
     report(line) {
       const report = $('report');
       report.textContent = line;
@@ -334,6 +386,7 @@
     },
     showEnd() {
       running = false;
+      Module.estirpe.showPanel('none');
       inputs.length = 0;
       $('end').hidden = false;
       if (audio) audio.context.close();
