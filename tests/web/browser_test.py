@@ -207,6 +207,34 @@ class PlayTest(PageTest):
         self.browser.wait_for("document.getElementById('end').hidden === true", timeout=10)
         self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu again")
 
+    def test_the_pages_buttons_stand_apart_and_take_the_keyboard(self):
+        self.load()
+        self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+        boxes = self.browser.run("""
+            const box = (e) => { const r = e.getBoundingClientRect();
+                                 return [r.left, r.top, r.right, r.bottom]; };
+            return {picture: box(document.getElementById('screen')),
+                    buttons: Array.from(document.querySelectorAll('#bar button')).map(box)};""")
+        picture = boxes["picture"]
+        for left, top, right, bottom in boxes["buttons"]:
+            self.assertTrue(top >= picture[3] - 0.5 or bottom <= picture[1] + 0.5 or
+                            left >= picture[2] - 0.5 or right <= picture[0] + 0.5,
+                            f"a button over the picture {picture}")
+        # Tab goes to the sound button, which Enter works and which says its state; the game
+        # gets neither key, and the others still reach it.
+        self.browser.keys(("down", KEYS["TAB"]), ("up", KEYS["TAB"]))
+        self.assertEqual(self.browser.run("return document.activeElement.id"), "mute")
+        mute = "return document.getElementById('mute').getAttribute('aria-pressed');"
+        self.assertEqual(self.browser.run(mute), "true")
+        self.hold(KEYS["ENTER"], 50)
+        self.assertEqual(self.browser.run(mute), "false")
+        self.hold(KEYS["ENTER"], 50)
+        self.assertEqual(self.browser.run(mute), "true")
+        self.assertEqual(self.inspect()["state"]["screen"], "menu")
+        self.browser.keys(("down", "1"))
+        self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
+        self.browser.keys(("up", "1"))
+
     def sound_heard(self):
         """The loudest sample of the last 0.3 s or so that reached the page's output."""
         return self.browser.run("""
@@ -316,6 +344,216 @@ class PlayTest(PageTest):
         answer = self.wait_state(lambda a: a["state"]["playerName"] != "", timeout=10,
                                  what="the name")
         self.assertEqual(answer["state"]["playerName"], "Ñandú")
+
+
+class TouchTest(PageTest):
+    """A phone or a tablet: the browser's touch emulation, upright and on its side."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.server = Server(SITE)
+        cls.browser = None
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.close()
+
+    def tearDown(self):
+        if self.browser:
+            self.browser.close()
+            self.browser = None
+
+    def open_device(self, width, height):
+        self.browser = Browser(width=width, height=height)
+        self.browser.cdp("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": 2, "mobile": True})
+        self.browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True,
+                                                                "maxTouchPoints": 5})
+        self.load("?seed=1")
+        self.browser.wait_for("window.estirpe && window.estirpe.drawTimes.length > 0")
+        self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+
+    def rect(self, selector):
+        return self.browser.run("""
+            const r = document.querySelector(arguments[0]).getBoundingClientRect();
+            return {x: r.left, y: r.top, w: r.width, h: r.height};""", selector)
+
+    def centre(self, selector, dx=0.0, dy=0.0):
+        """A point of the element: its centre, moved by fractions of its size."""
+        r = self.rect(selector)
+        return (r["x"] + r["w"] * (0.5 + dx), r["y"] + r["h"] * (0.5 + dy))
+
+    def touches(self, kind, *points):
+        self.browser.cdp("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [
+            {"x": x, "y": y, "id": i} for i, (x, y) in enumerate(points)]})
+
+    def tap(self, selector, ms=30):
+        self.touches("touchStart", self.centre(selector))
+        time.sleep(ms / 1000)
+        self.touches("touchEnd")
+
+    def assert_beside_the_picture(self, size):
+        picture = self.rect("#screen")
+        shown = self.browser.run("""
+            return Array.from(document.querySelectorAll('[data-control], #bar button'))
+              .map((e) => { const r = e.getBoundingClientRect();
+                            return {name: e.dataset.control || e.id, x: r.left, y: r.top,
+                                    w: r.width, h: r.height}; })
+              .filter((r) => r.w > 0 && r.h > 0);""")
+        self.assertTrue(shown)
+        for control in shown:
+            apart = (control["x"] >= picture["x"] + picture["w"] - 0.5 or
+                     control["x"] + control["w"] <= picture["x"] + 0.5 or
+                     control["y"] >= picture["y"] + picture["h"] - 0.5 or
+                     control["y"] + control["h"] <= picture["y"] + 0.5)
+            self.assertTrue(apart, f"{control['name']} over the picture {picture} at {size}")
+        # The picture as large as the screen allows: the whole width upright, the whole height
+        # but the bar on its side.
+        if size[0] < size[1]:
+            self.assertAlmostEqual(picture["w"], size[0], delta=2)
+        else:
+            self.assertGreater(picture["h"], size[1] - 40)
+
+    def shot(self, name):
+        folder = os.path.join(os.path.dirname(os.path.abspath(SITE)), "touch-shots")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, name + ".png"), "wb") as file:
+            file.write(self.browser.screenshot())
+
+    def test_a_game_is_played_with_the_fingers_upright_and_on_its_side(self):
+        for size in ((390, 844), (844, 390)):
+            with self.subTest(size=size):
+                self.open_device(*size)
+                # No controls until the first touch.
+                self.assertEqual(self.rect('[data-control="menu-1"]')["w"], 0)
+                self.touches("touchStart", (5, 5))
+                self.touches("touchEnd")
+                self.browser.wait_for("document.body.classList.contains('touch')")
+                self.assert_beside_the_picture(size)
+                self.shot(f"menu-{size[0]}x{size[1]}")
+
+                # A quick tap on a choice is held until the menu has seen it.
+                self.tap('[data-control="menu-1"]')
+                self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
+                self.browser.wait_for("document.body.dataset.panel === 'game'")
+                self.assert_beside_the_picture(size)
+                time.sleep(0.3)
+
+                # Right, then sliding down without lifting the finger.
+                before = self.inspect()["state"]
+                self.touches("touchStart", self.centre('[data-control="pad"]', 0.4, 0))
+                time.sleep(0.6)
+                right = self.inspect()["state"]
+                self.touches("touchMove", self.centre('[data-control="pad"]', 0, 0.4))
+                time.sleep(0.6)
+                down = self.inspect()["state"]
+                # A second finger swings the club while the first still walks.
+                pad = self.centre('[data-control="pad"]', 0, 0.4)
+                self.touches("touchMove", pad, self.centre('[data-control="club"]'))
+                swung = self.wait_state(lambda a: a["state"]["clubTimer"] > 0, timeout=5,
+                                        what="the club")
+                self.touches("touchEnd")
+                self.assertGreater(right["playerCol"], before["playerCol"])
+                self.assertGreater(down["playerRow"], right["playerRow"])
+                self.assertGreaterEqual(swung["state"]["playerRow"], down["playerRow"])
+                self.shot(f"game-{size[0]}x{size[1]}")
+
+                # Pause: everything stands still until the key to go on.
+                self.tap('[data-control="pause"]')
+                self.browser.wait_for("document.body.dataset.panel === 'go-on'", timeout=5)
+                paused = self.wait_steady()
+                time.sleep(0.3)
+                self.assertEqual(self.inspect()["state"], paused)
+                self.tap('[data-control="go-on"]')
+                self.wait_state(lambda a: a["state"] != paused, timeout=5,
+                                what="the game to go on")
+                # Esc ends the program.
+                self.tap('[data-control="esc"]')
+                self.browser.wait_for("document.getElementById('end').hidden === false",
+                                      timeout=10)
+                self.browser.close()
+                self.browser = None
+
+    def test_a_record_is_named_on_the_devices_keyboard(self):
+        self.open_device(390, 844)
+        self.touches("touchStart", (5, 5))
+        self.touches("touchEnd")
+        for attempt in range(3):
+            self.tap('[data-control="menu-1"]')
+            self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
+            state = PlayTest.score_a_woman(self)
+            if state["score"] > 0:
+                break
+            self.wait_state(lambda a: a["state"]["screen"] == "menu", timeout=90,
+                            what="the menu")
+        self.assertGreater(state["score"], 0, f"a woman brought home; last: {state}")
+        self.wait_state(lambda a: "INTRODUCE TU NOMBRE" in a["text"], timeout=60,
+                        what="the name entry")
+        # The field that brings up the device's keyboard has the focus; typing goes there.
+        self.browser.wait_for("document.activeElement.id === 'name-entry'", timeout=5)
+        self.shot("name-390x844")
+        self.browser.type_text("Ñandúx")
+        self.browser.keys(("down", KEYS["BACKSPACE"]), ("up", KEYS["BACKSPACE"]),
+                          ("down", KEYS["ENTER"]), ("up", KEYS["ENTER"]))
+        answer = self.wait_state(lambda a: a["state"]["playerName"] != "", timeout=10,
+                                 what="the name")
+        self.assertEqual(answer["state"]["playerName"], "Ñandú")
+        # Put away after: the key to go on, then the menu, from which 5 quits.
+        self.browser.wait_for("document.body.dataset.panel === 'go-on'", timeout=10)
+        self.assertNotEqual(self.browser.run("return document.activeElement.id"), "name-entry")
+        self.tap('[data-control="go-on"]')
+        self.wait_state(lambda a: a["state"]["screen"] == "menu", timeout=10, what="the menu")
+        self.assertEqual(self.inspect()["state"]["recordName"][0], "Ñandú")
+        self.tap('[data-control="menu-5"]')
+        self.browser.wait_for("document.getElementById('end').hidden === false", timeout=10)
+
+
+class PadTest(PageTest):
+    """A pad, as the Gamepad API shows one, played by the test."""
+
+    def press(self, **changes):
+        self.browser.run("""
+            const pad = window.testPad;
+            for (const [name, value] of Object.entries(arguments[0])) {
+              if (name.startsWith('axis')) pad.axes[+name.slice(4)] = value;
+              else pad.buttons[+name.slice(6)] = {pressed: value, value: value ? 1 : 0};
+            }
+            pad.timestamp++;""", changes)
+
+    def test_a_pad_starts_moves_and_pauses_a_game(self):
+        self.browser.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            window.testPad = {index: 0, id: 'test pad', connected: true, mapping: 'standard',
+                              timestamp: 0, axes: [0, 0, 0, 0],
+                              buttons: Array.from({length: 17},
+                                                  () => ({pressed: false, value: 0}))};
+            navigator.getGamepads = () => [window.testPad, null, null, null];"""})
+        self.load("?seed=1")
+        self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+        self.browser.run("window.dispatchEvent(new Event('gamepadconnected'));")
+        # A plays, on the menu.
+        self.press(button0=True)
+        self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
+        self.press(button0=False)
+        time.sleep(0.3)
+        before = self.inspect()["state"]
+        self.press(axis0=0.9)  # the left stick to the right
+        time.sleep(0.6)
+        self.press(axis0=0.0, button13=True)  # the d-pad down
+        time.sleep(0.6)
+        self.press(button13=False)
+        after = self.inspect()["state"]
+        self.assertGreater(after["playerCol"], before["playerCol"])
+        self.assertGreater(after["playerRow"], before["playerRow"])
+        # Start pauses; A goes on.
+        self.press(button9=True)
+        time.sleep(0.2)
+        self.press(button9=False)
+        self.browser.wait_for("document.body.dataset.panel === 'go-on'", timeout=5)
+        paused = self.wait_steady()
+        self.press(button0=True)
+        self.wait_state(lambda a: a["state"] != paused, timeout=5, what="the game to go on")
+        self.press(button0=False)
+        self.browser.wait_for("document.body.dataset.panel === 'game'", timeout=5)
 
 
 class ScriptTest(PageTest):

@@ -163,7 +163,7 @@ class Browser:
 
 # WebDriver's names for keys that are not characters.
 KEYS = {
-    "ESC": "\ue00c", "ENTER": "\ue007", "BACKSPACE": "\ue003", "F1": "\ue031",
+    "TAB": "\ue004", "ESC": "\ue00c", "ENTER": "\ue007", "BACKSPACE": "\ue003", "F1": "\ue031",
     "UP": "\ue013", "DOWN": "\ue015", "LEFT": "\ue012", "RIGHT": "\ue014", "SPACE": " ",
     "ALT": "\ue00a",
 }
