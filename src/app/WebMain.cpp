@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/ProgramInspector.h"
+#include "app/WebRecordStore.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/Script.h"
 #include "host/web/JsonText.h"
@@ -115,6 +116,10 @@ int Play() {
     shell::Program program(machine);
     ProgramInspector inspector(program);
     host.SetInspector(&inspector);
+    // Kept between visits; a scripted run starts from the starting table and keeps nothing.
+    WebRecordStore records;
+    program.records = records.Open();
+    program.recordEntered = [&](const shell::RecordEntry& entry) { records.Save(entry); };
     try {
       shell::Run(program);
       host.PlayOut();

@@ -125,9 +125,11 @@ TEST(RecordFile, AnEntryGoesIntoTheTableThatIsStoredNow) {
       // Nothing kept yet: the starting table takes it.
       {std::nullopt, {120, "\xA5U"}, std::string(kHeader) + "120 ÑU\n0 \n0 \n0 \n0 \n0 \n"},
       // Among what another run kept, below an equal score, which stays first.
-      {stored, {500, "ROCA"},
+      {stored,
+       {500, "ROCA"},
        std::string(kHeader) + "900 ANA\n500 EVA\n500 ROCA\n40 LUZ\n0 \n0 \n"},
-      {std::string(kHeader) + "6 A\n5 B\n4 C\n3 D\n2 E\n1 F\n", {7, "G"},
+      {std::string(kHeader) + "6 A\n5 B\n4 C\n3 D\n2 E\n1 F\n",
+       {7, "G"},
        std::string(kHeader) + "7 G\n6 A\n5 B\n4 C\n3 D\n2 E\n"},
       // No place for it: nothing to write.
       {std::string(kHeader) + "6 A\n5 B\n4 C\n3 D\n2 E\n1 F\n", {1, "G"}, std::nullopt},
