@@ -72,8 +72,8 @@ bool WebRecordStore::SetAside() {
         "conservarán.");
     return false;
   }
-  page::Notice("La tabla de récords guardada estaba dañada: su texto se conserva en «" + *key +
-               "» y se empieza con la tabla de siempre.");
+  page::Notice("La tabla de récords guardada estaba dañada: se guarda aparte en «" + *key +
+               "» y se empieza con la de siempre.");
   return true;
 }
 
