@@ -1,6 +1,6 @@
 #include "app/RecordStore.h"
 
-#include <sstream>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -9,7 +9,6 @@
 #include "host/files/OutputFile.h"
 #include "host/files/Printable.h"
 #include "shell/RecordFile.h"
-#include "shell/Routines.h"
 
 namespace estirpe::app {
 
@@ -17,26 +16,20 @@ namespace {
 
 using host::files::LockedFile;
 
-// The table in an open record file. Throws shell::RecordFileError.
-shell::RecordTable ReadTable(const LockedFile& file, const std::string& name) {
+// The text of an open record file, as much of it as a record file could hold and a byte more.
+// Throws shell::RecordFileError.
+std::string ReadText(const LockedFile& file, const std::string& name) {
   // Written by rename, so only a regular file can be the record file: a device or a pipe in
   // its place is refused before anything of it is read.
   if (file.IsDirectory()) throw shell::RecordFileError(name + ": cannot read it: it is a folder");
   if (!file.IsRegular()) {
     throw shell::RecordFileError(name + ": cannot read it: it is not a regular file");
   }
-  std::string text;
   try {
-    text = file.Read(shell::kMaxRecordFile + 1);
+    return file.Read(shell::kMaxRecordFile + 1);
   } catch (const std::system_error& error) {
     throw shell::RecordFileError(name + ": cannot read it: " + error.code().message());
   }
-  if (text.size() > shell::kMaxRecordFile) {
-    throw shell::RecordFileError(name + ": longer than " + std::to_string(shell::kMaxRecordFile) +
-                                 " bytes: not a record file");
-  }
-  std::istringstream in(text);
-  return shell::ParseRecordFile(in, name);
 }
 
 }  // namespace
@@ -51,7 +44,7 @@ shell::RecordTable RecordStore::Open() const {
       throw shell::RecordFileError(name + ": cannot read it: " + error.code().message());
     }
   }();
-  if (file) records = ReadTable(*file, name);
+  if (file) records = shell::ParseRecordText(ReadText(*file, name), name);
   // Found out now rather than by the first record of a game.
   host::files::OutputFile::Check(file_);
   return records;
@@ -67,29 +60,25 @@ void RecordStore::Save(const shell::RecordEntry& entry) const {
         throw host::files::OutputError(file_, error.code().value());
       }
     }();
-    shell::RecordTable table;
-    if (file) {
-      try {
-        table = ReadTable(*file, name);
-      } catch (const shell::RecordFileError& error) {
-        // Another program wrote something else there: it is not this program's to replace.
-        throw host::files::OutputError("cannot write " + name + ": it has changed into " +
-                                       "what is no record file, and is left as it is (" +
-                                       error.what() + ")");
-      }
+    std::optional<std::string> text;  // the new table's, if the entry takes a place
+    try {
+      std::optional<std::string> stored;
+      if (file) stored = ReadText(*file, name);
+      text = shell::EnterIntoRecordText(stored, entry, name);
+    } catch (const shell::RecordFileError& error) {
+      // Another program wrote something else there: it is not this program's to replace.
+      throw host::files::OutputError("cannot write " + name + ": it has changed into " +
+                                     "what is no record file, and is left as it is (" +
+                                     error.what() + ")");
     }
-    std::int16_t score = entry.score;
-    std::string carried = entry.name;
-    const bool entered = shell::CarryIntoTable(table, score, carried);
-    const std::string text = shell::FormatRecordFile(table);
     if (file) {
       // Still locked: whoever writes next waits, then reads this table.
-      if (entered) host::files::WriteFile(file_, text);
+      if (text) host::files::WriteFile(file_, *text);
       return;
     }
     // There is no file: it is made whole, unless another run makes it first; then this entry
     // goes into that one.
-    if (!entered || host::files::WriteNewFile(file_, text)) return;
+    if (!text || host::files::WriteNewFile(file_, *text)) return;
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include "app/PageControls.h"
 #include "app/ProgramInspector.h"
+#include "app/WebRecordStore.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/Script.h"
 #include "host/web/JsonText.h"
@@ -118,6 +119,10 @@ int Play() {
     host.SetInspector(&inspector);
     const PageControls controls(program);
     host.SetProgramView(&controls);
+    // Kept between visits; a scripted run starts from the starting table and keeps nothing.
+    WebRecordStore records;
+    program.records = records.Open();
+    program.recordEntered = [&](const shell::RecordEntry& entry) { records.Save(entry); };
     try {
       shell::Run(program);
       host.PlayOut();

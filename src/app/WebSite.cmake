@@ -2,7 +2,7 @@
 # estirpe.wasm (the program, with the data files inside it).
 set(estirpe_site_sources ${CMAKE_CURRENT_SOURCE_DIR}/host/web/site)
 
-add_library(estirpe_web_main OBJECT app/WebMain.cpp)
+add_library(estirpe_web_main OBJECT app/WebMain.cpp app/WebRecordStore.cpp)
 
 # The speaker worklet's module, as a line of the page's script.
 set(estirpe_speaker_script ${CMAKE_CURRENT_BINARY_DIR}/speaker-module.js)
@@ -24,22 +24,24 @@ function(estirpe_web_site target data out)
     RUNTIME_OUTPUT_DIRECTORY ${out})
   target_link_options(${target} PRIVATE
     -sASYNCIFY
-    "-sASYNCIFY_IMPORTS=['estirpe_page_sleep']"
+    "-sASYNCIFY_IMPORTS=['estirpe_page_sleep','estirpe_records_lock']"
     -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH
     -sENVIRONMENT=web
     -sEXPORTED_RUNTIME_METHODS=[]
-    # SHELL: keeps CMake from folding the two --pre-js into one.
+    # SHELL: keeps CMake from folding the --pre-js into one.
     "SHELL:--pre-js ${estirpe_speaker_script}"
     "SHELL:--pre-js ${estirpe_site_sources}/page.js"
     "SHELL:--pre-js ${estirpe_site_sources}/controls.js"
+    "SHELL:--pre-js ${estirpe_site_sources}/records.js"
     --embed-file ${data}@/data)
   # Debian's emscripten finds its JavaScript parser where Debian keeps Node's modules; a Node
   # from elsewhere does not look there by itself.
   set_target_properties(${target} PROPERTIES
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${estirpe_site_sources}/page.js
-    ${estirpe_site_sources}/controls.js ${estirpe_speaker_script})
+    ${estirpe_site_sources}/controls.js ${estirpe_site_sources}/records.js
+    ${estirpe_speaker_script})
   add_dependencies(${target} estirpe_speaker_script)
   foreach(file T1.CMP T2.CMP T3.CMP TECLAINT.BIN)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data}/${file})

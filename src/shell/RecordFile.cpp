@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <sstream>
 #include <string_view>
 
 #include "host/files/Printable.h"
 #include "platform/Cp437.h"
+#include "shell/Routines.h"
 
 namespace estirpe::shell {
 
@@ -115,6 +117,24 @@ std::string FormatRecordFile(const RecordTable& records) {
     text += '\n';
   }
   return text;
+}
+
+RecordTable ParseRecordText(std::string_view text, const std::string& name) {
+  if (text.size() > kMaxRecordFile) {
+    throw RecordFileError(name + ": longer than " + std::to_string(kMaxRecordFile) +
+                          " bytes: not a record file");
+  }
+  std::istringstream in{std::string(text)};
+  return ParseRecordFile(in, name);
+}
+
+std::optional<std::string> EnterIntoRecordText(const std::optional<std::string>& stored,
+                                               const RecordEntry& entry, const std::string& name) {
+  RecordTable table = stored ? ParseRecordText(*stored, name) : RecordTable{};
+  std::int16_t score = entry.score;
+  std::string carried = entry.name;
+  if (!CarryIntoTable(table, score, carried)) return std::nullopt;
+  return FormatRecordFile(table);
 }
 
 }  // namespace estirpe::shell

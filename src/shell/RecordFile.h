@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <istream>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "shell/Program.h"
 
@@ -34,5 +36,15 @@ inline constexpr std::size_t kMaxRecordLine = 64;
 inline constexpr std::size_t kMaxRecordFile = 4096;
 
 std::string FormatRecordFile(const RecordTable& records);
+
+// The whole text of a record file, as ParseRecordFile reads it; a text longer than
+// kMaxRecordFile is refused too.
+RecordTable ParseRecordText(std::string_view text, const std::string& name);
+
+// The text of a kept table with `entry` put into it by the rule of the game's own table: the
+// table `stored` holds now, or the starting table when nothing is stored yet. Nothing when the
+// entry takes no place in it. Throws RecordFileError when `stored` is no record file.
+std::optional<std::string> EnterIntoRecordText(const std::optional<std::string>& stored,
+                                               const RecordEntry& entry, const std::string& name);
 
 }  // namespace estirpe::shell

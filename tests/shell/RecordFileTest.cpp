@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -111,6 +112,44 @@ TEST(RecordFile, ADamagedFileIsRefusedNamingTheLine) {
   // The limits of a score are the table's own.
   EXPECT_EQ(Parse(std::string(kHeader) + "32767 A\n0 B\n0\n0\n0\n-32768\n").recordScore.at(6),
             -32768);
+}
+
+TEST(RecordFile, AnEntryGoesIntoTheTableThatIsStoredNow) {
+  const std::string stored = std::string(kHeader) + "900 ANA\n500 EVA\n40 LUZ\n0\n0\n0\n";
+  struct Case {
+    std::optional<std::string> stored;
+    RecordEntry entry;
+    std::optional<std::string> text;
+  };
+  const Case cases[] = {
+      // Nothing kept yet: the starting table takes it.
+      {std::nullopt, {120, "\xA5U"}, std::string(kHeader) + "120 ÑU\n0 \n0 \n0 \n0 \n0 \n"},
+      // Among what another run kept, below an equal score, which stays first.
+      {stored,
+       {500, "ROCA"},
+       std::string(kHeader) + "900 ANA\n500 EVA\n500 ROCA\n40 LUZ\n0 \n0 \n"},
+      {std::string(kHeader) + "6 A\n5 B\n4 C\n3 D\n2 E\n1 F\n",
+       {7, "G"},
+       std::string(kHeader) + "7 G\n6 A\n5 B\n4 C\n3 D\n2 E\n"},
+      // No place for it: nothing to write.
+      {std::string(kHeader) + "6 A\n5 B\n4 C\n3 D\n2 E\n1 F\n", {1, "G"}, std::nullopt},
+      {std::nullopt, {0, "G"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry.name);
+    EXPECT_EQ(EnterIntoRecordText(c.stored, c.entry, "k"), c.text);
+  }
+  // A stored text that is no table is refused, and so is one longer than any table.
+  for (const std::string& damaged :
+       {std::string("estirpe records 1\n6 A\n"), stored + std::string(kMaxRecordFile, '\n')}) {
+    EXPECT_THROW(EnterIntoRecordText(damaged, {7, "G"}, "k"), RecordFileError);
+  }
+  try {
+    EnterIntoRecordText(std::string(kMaxRecordFile + 1, '0'), {7, "G"}, "k");
+    ADD_FAILURE() << "a text too long accepted";
+  } catch (const RecordFileError& error) {
+    EXPECT_STREQ(error.what(), "k: longer than 4096 bytes: not a record file");
+  }
 }
 
 }  // namespace

@@ -128,6 +128,49 @@ class PageTest(unittest.TestCase):
         self.browser.keys(("up", "1"))
         return answer
 
+    def score_a_woman(self):
+        """Steers the caveman by what the page says: clubs the woman, carries her home."""
+        deadline = time.monotonic() + 40
+        while time.monotonic() < deadline:
+            state = self.inspect()["state"]
+            if state["screen"] != "game" or state["score"] > 0:
+                return state
+            if state["carrying"]:
+                row, col, near = 40, 70, False
+            else:
+                row, col = state["womanRow"], state["womanCol"] - 7
+                near = abs(state["playerRow"] - row) <= 8 and abs(state["playerCol"] - col) <= 2
+            if near:
+                self.browser.keys(("down", "p"), ("pause", 60), ("up", "p"), ("down", " "),
+                                  ("pause", 80), ("up", " "), ("pause", 400))
+                continue
+            keys = []
+            if state["playerRow"] > row + 3:
+                keys.append("q")
+            elif state["playerRow"] < row - 3:
+                keys.append("a")
+            if state["playerCol"] > col + 1:
+                keys.append("o")
+            elif state["playerCol"] < col - 1:
+                keys.append("p")
+            if keys:
+                self.browser.keys(*[("down", k) for k in keys], ("pause", 120),
+                                  *[("up", k) for k in keys])
+        return self.inspect()["state"]
+
+    def reach_name_entry(self):
+        """Plays a game to a new record; the state once the page asks for the name."""
+        # A woman brought home scores; left alone after that, the caveman is soon worn down,
+        # with a new record. A beast may get him first: then he tries again.
+        for attempt in range(3):
+            self.start_game("?seed=1")
+            state = self.score_a_woman()
+            if state["score"] > 0:
+                break
+        self.assertGreater(state["score"], 0, f"a woman brought home; last: {state}")
+        return self.wait_state(lambda a: "INTRODUCE TU NOMBRE" in a["text"], timeout=60,
+                               what="the name entry")["state"]
+
 
 class PlayTest(PageTest):
     def test_title_picture_in_its_colours(self):
@@ -298,47 +341,8 @@ class PlayTest(PageTest):
         self.browser.wait_for(f"Module.estirpe.audioRate() === {rate}", timeout=5)
         self.assertTrue(self.browser.run(log).endswith("suspend resume"))
 
-    def score_a_woman(self):
-        """Steers the caveman by what the page says: clubs the woman, carries her home."""
-        deadline = time.monotonic() + 40
-        while time.monotonic() < deadline:
-            state = self.inspect()["state"]
-            if state["screen"] != "game" or state["score"] > 0:
-                return state
-            if state["carrying"]:
-                row, col, near = 40, 70, False
-            else:
-                row, col = state["womanRow"], state["womanCol"] - 7
-                near = abs(state["playerRow"] - row) <= 8 and abs(state["playerCol"] - col) <= 2
-            if near:
-                self.browser.keys(("down", "p"), ("pause", 60), ("up", "p"), ("down", " "),
-                                  ("pause", 80), ("up", " "), ("pause", 400))
-                continue
-            keys = []
-            if state["playerRow"] > row + 3:
-                keys.append("q")
-            elif state["playerRow"] < row - 3:
-                keys.append("a")
-            if state["playerCol"] > col + 1:
-                keys.append("o")
-            elif state["playerCol"] < col - 1:
-                keys.append("p")
-            if keys:
-                self.browser.keys(*[("down", k) for k in keys], ("pause", 120),
-                                  *[("up", k) for k in keys])
-        return self.inspect()["state"]
-
     def test_name_entry_takes_accented_letters(self):
-        # A woman brought home scores; left alone after that, the caveman is soon worn down,
-        # with a new record. A beast may get him first: then he tries again.
-        for attempt in range(3):
-            self.start_game("?seed=1")
-            state = self.score_a_woman()
-            if state["score"] > 0:
-                break
-        self.assertGreater(state["score"], 0, f"a woman brought home; last: {state}")
-        self.wait_state(lambda a: "INTRODUCE TU NOMBRE" in a["text"], timeout=60,
-                        what="the name entry")
+        self.reach_name_entry()
         self.browser.type_text("Ñandú")
         self.hold(KEYS["ENTER"], 100)
         answer = self.wait_state(lambda a: a["state"]["playerName"] != "", timeout=10,
@@ -481,7 +485,7 @@ class TouchTest(PageTest):
         for attempt in range(3):
             self.tap('[data-control="menu-1"]')
             self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
-            state = PlayTest.score_a_woman(self)
+            state = self.score_a_woman()
             if state["score"] > 0:
                 break
             self.wait_state(lambda a: a["state"]["screen"] == "menu", timeout=90,
@@ -554,6 +558,92 @@ class PadTest(PageTest):
         self.wait_state(lambda a: a["state"] != paused, timeout=5, what="the game to go on")
         self.press(button0=False)
         self.browser.wait_for("document.body.dataset.panel === 'game'", timeout=5)
+
+
+class RecordsTest(PageTest):
+    """The page keeps its record table in the browser's storage, which its tabs share."""
+
+    KEY = "estirpe-records"
+    EMPTY = [(0, "")] * 6
+
+    def setUp(self):
+        # A page of the site's origin that runs no program: what earlier tests stored goes.
+        self.browser.open(self.server.url + "no-such-page")
+        self.browser.run("localStorage.clear();")
+
+    def stored(self):
+        return self.browser.run("return Object.fromEntries(Object.entries(localStorage));")
+
+    def menu_table(self):
+        """The table the program starts with, once it shows the menu."""
+        self.browser.wait_for("window.estirpe && window.estirpe.drawTimes.length > 0")
+        state = self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")["state"]
+        return list(zip(state["recordScore"], state["recordName"]))
+
+    def notice(self):
+        return self.browser.run("const n = document.getElementById('notice');"
+                                "return n.hidden ? null : n.textContent;")
+
+    def test_a_record_goes_into_what_another_tab_stored_and_is_there_next_visit(self):
+        score = self.reach_name_entry()["score"]
+        # Another tab holds the lock and writes its record meanwhile: this tab's waits for the
+        # lock, then goes into that table.
+        other = "estirpe records 1\n32000 OTRA\n0 \n0 \n0 \n0 \n0 \n"
+        self.browser.run_async("""
+            const text = arguments[0], done = arguments[arguments.length - 1];
+            navigator.locks.request('estirpe-records', () => new Promise((release) => {
+              localStorage.setItem('estirpe-records', text);
+              window.letRecordsGo = release;
+              done();
+            }));""", other)
+        self.browser.type_text("Roca")
+        self.hold(KEYS["ENTER"], 100)
+        self.wait_state(lambda a: a["state"]["playerName"] == "Roca", timeout=10, what="the name")
+        # The entry goes into the table once a key leaves the end of the game.
+        self.hold(" ", 100)
+        time.sleep(0.5)
+        self.assertEqual(self.stored(), {self.KEY: other}, "nothing written without the lock")
+        self.browser.run("window.letRecordsGo();")
+        both = f"estirpe records 1\n32000 OTRA\n{score} Roca\n0 \n0 \n0 \n0 \n"
+        self.browser.wait_for(f"localStorage.getItem('{self.KEY}') === {json.dumps(both)}",
+                              timeout=10)
+
+        self.load()
+        self.assertEqual(self.menu_table(), [(32000, "OTRA"), (score, "Roca")] + self.EMPTY[2:])
+        self.assertIsNone(self.notice())
+
+    def test_a_damaged_table_is_set_aside_and_the_game_plays(self):
+        # The second finds the first's key taken and keeps its own beside it.
+        damaged = ["estirpe records 1\n6 A\n",
+                   "estirpe records 1\n" + "0 \n" * 6 + "x" * 5000]
+        aside = {}
+        for number, text in enumerate(damaged, 1):
+            key = f"{self.KEY}-damaged" + ("" if number == 1 else f"-{number}")
+            with self.subTest(key=key):
+                self.browser.run(f"localStorage.setItem('{self.KEY}', arguments[0]);", text)
+                self.load()
+                self.assertEqual(self.menu_table(), self.EMPTY)
+                aside[key] = text
+                self.assertEqual(self.stored(), aside)
+                notice = self.notice()
+                self.assertIn("dañada", notice)
+                self.assertIn(f"«{key}»", notice)
+        self.browser.keys(("down", "1"))
+        self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
+        self.browser.keys(("up", "1"))
+
+    def test_storage_that_cannot_be_used_is_said_and_the_game_plays(self):
+        script = self.browser.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": """
+            Object.defineProperty(window, 'localStorage', {
+              get() { throw new DOMException('no storage here', 'SecurityError'); },
+            });"""})
+        try:
+            self.start_game()
+            self.assertEqual(self.notice(),
+                             "El navegador no deja guardar los récords: no se conservarán.")
+        finally:
+            self.browser.cdp("Page.removeScriptToEvaluateOnNewDocument",
+                             {"identifier": script["identifier"]})
 
 
 class ScriptTest(PageTest):

@@ -44,6 +44,23 @@ EM_JS(void, estirpe_page_answer_inspection, (const char* json), {
 EM_JS(int, estirpe_page_query, (const char* name, char* buffer, int size), {
   return Module.estirpe.query(UTF8ToString(name), buffer, size);
 });
+// The record table in the browser's storage (site/records.js).
+EM_JS(void, estirpe_records_lock, (), {
+  Asyncify.handleSleep(function(wakeUp) { Module.estirpe.recordsLock(wakeUp); });
+});
+EM_JS(void, estirpe_records_unlock, (), { Module.estirpe.recordsUnlock(); });
+EM_JS(int, estirpe_records_read, (char* buffer, int size, int* length), {
+  return Module.estirpe.recordsRead(buffer, size, length);
+});
+EM_JS(int, estirpe_records_write, (const char* text), {
+  return Module.estirpe.recordsWrite(UTF8ToString(text));
+});
+EM_JS(int, estirpe_records_set_aside, (char* buffer, int size), {
+  return Module.estirpe.recordsSetAside(buffer, size);
+});
+EM_JS(void, estirpe_page_notice, (const char* line), {
+  Module.estirpe.notice(UTF8ToString(line));
+});
 // clang-format on
 
 namespace estirpe::host::web::page {
@@ -136,6 +153,55 @@ std::optional<std::string> Query(std::string_view name) {
     }
     return std::string(buffer.data());
   }
+}
+
+void LockRecords() {
+  estirpe_records_lock();
+}
+
+void UnlockRecords() {
+  estirpe_records_unlock();
+}
+
+StoredRecords ReadRecords() {
+  std::vector<char> buffer(512);
+  for (;;) {
+    // 0: nothing stored, 1: the text, `length` bytes of it (it may hold a NUL), 2: no storage
+    // to be used; a negative answer asks for a larger buffer, as large as its size.
+    int length = 0;
+    const int answer =
+        estirpe_records_read(buffer.data(), static_cast<int>(buffer.size()), &length);
+    if (answer < 0) {
+      buffer.resize(static_cast<std::size_t>(-answer));
+      continue;
+    }
+    StoredRecords stored;
+    stored.usable = answer != 2;
+    if (answer == 1) stored.text.emplace(buffer.data(), static_cast<std::size_t>(length));
+    return stored;
+  }
+}
+
+bool WriteRecords(std::string_view text) {
+  return estirpe_records_write(std::string(text).c_str()) != 0;
+}
+
+std::optional<std::string> SetRecordsAside() {
+  std::vector<char> buffer(64);
+  for (;;) {
+    // 0: refused, 1: the key it is kept under, negative: a larger buffer, as above.
+    const int answer = estirpe_records_set_aside(buffer.data(), static_cast<int>(buffer.size()));
+    if (answer < 0) {
+      buffer.resize(static_cast<std::size_t>(-answer));
+      continue;
+    }
+    if (answer == 0) return std::nullopt;
+    return std::string(buffer.data());
+  }
+}
+
+void Notice(std::string_view line) {
+  estirpe_page_notice(std::string(line).c_str());
 }
 
 }  // namespace estirpe::host::web::page

@@ -74,4 +74,24 @@ void AnswerInspection(std::string_view json);
 // A parameter of the page's address, if it is there.
 std::optional<std::string> Query(std::string_view name);
 
+// ---- the record table kept in the browser's storage (site/records.js) ----
+// Waits until this tab holds the lock on the stored records, which other tabs of the site then
+// wait for, until UnlockRecords. Goes on at once in a browser without such locks.
+void LockRecords();
+void UnlockRecords();
+// The stored table's text, nothing when none is stored; `usable` false when the storage cannot
+// be used at all.
+struct StoredRecords {
+  bool usable = true;
+  std::optional<std::string> text;
+};
+StoredRecords ReadRecords();
+// Stores `text` as the table; false when the storage refuses it.
+bool WriteRecords(std::string_view text);
+// Moves the stored text to a key that holds nothing yet and returns that key; nothing when the
+// storage refuses (the text then stays where it was).
+std::optional<std::string> SetRecordsAside();
+// A one-line notice for the player at the page's top edge.
+void Notice(std::string_view line);
+
 }  // namespace estirpe::host::web::page
