@@ -1,7 +1,7 @@
 #!/bin/sh
-# Builds Estirpe for web browsers into build-web/site/ (index.html, estirpe.js, estirpe.wasm)
-# and serves it on this machine, printing the address to open. Any static web server will do
-# for the site; this one is Python's.
+# Builds Estirpe for web browsers into build-web/site/ (index.html, estirpe.js, estirpe.wasm,
+# its service worker, manifest and icons) and serves it on this machine, printing the address
+# to open. Any static web server will do for the site; this one is Python's.
 #   scripts/web.sh [--port N]          builds and serves (port 8000 unless told)
 #   scripts/web.sh --build [TARGET...]  only builds; the tests name further targets to build
 set -eu
@@ -21,19 +21,21 @@ while [ $# -gt 0 ]; do
   shift
 done
 
-# The native build's packages too: its builder makes the data files that go inside the page.
+# The native build's packages too: its builders make the data files that go inside the page
+# and the icons beside it.
 scripts/deps.sh emscripten node-acorn python3
 jobs="$(nproc)"
 
 cmake -S . -B build-web/native -DCMAKE_BUILD_TYPE=Release -DESTIRPE_TESTS=OFF >/dev/null
-cmake --build build-web/native --target estirpe_data --parallel "$jobs"
+cmake --build build-web/native --target estirpe_data estirpe_icons_built --parallel "$jobs"
 
 # A user who cannot write the shared cache of compiled system libraries gets one of their own.
 if [ ! -w /usr/share/emscripten/cache ]; then
   export EM_CACHE="${EM_CACHE:-$PWD/build-web/emscripten-cache}"
 fi
 emcmake cmake -S . -B build-web/wasm -DCMAKE_BUILD_TYPE=Release \
-  -DESTIRPE_WEB_DATA_DIR="$PWD/build-web/native/data" >/dev/null
+  -DESTIRPE_WEB_DATA_DIR="$PWD/build-web/native/data" \
+  -DESTIRPE_WEB_ICON_DIR="$PWD/build-web/native/icons/web" >/dev/null
 cmake --build build-web/wasm --parallel "$jobs"
 for target in $targets; do
   cmake --build build-web/wasm --target "$target" --parallel "$jobs"

@@ -1,6 +1,8 @@
-# The site: index.html, estirpe.js (the page's script and the runtime, one file) and
-# estirpe.wasm (the program, with the data files inside it).
+# The site: index.html, start.js (which loads the rest), estirpe.js (the page's script and the
+# runtime, one file), estirpe.wasm (the program, with the data files inside it), the manifest
+# and icons that make it an app, and sw.js, the service worker that keeps all of them offline.
 set(estirpe_site_sources ${CMAKE_CURRENT_SOURCE_DIR}/host/web/site)
+set(estirpe_site_pages index.html start.js estirpe.webmanifest)
 
 add_library(estirpe_web_main OBJECT app/WebMain.cpp app/WebRecordStore.cpp)
 
@@ -16,9 +18,13 @@ add_custom_target(estirpe_speaker_script DEPENDS ${estirpe_speaker_script})
 target_link_libraries(estirpe_web_main PRIVATE estirpe_shell estirpe_web estirpe_app_controls
   estirpe_warnings)
 
-# A site in `out` with the data files of `data` built in.
+# A site in `out` with the data files of `data` built in: the target, and <target>_module for
+# estirpe.js and estirpe.wasm. ALL after `out` builds it by default.
 function(estirpe_web_site target data out)
+  set(site ${target})
+  set(target ${site}_module)
   add_executable(${target} $<TARGET_OBJECTS:estirpe_web_main>)
+  set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
   target_link_libraries(${target} PRIVATE estirpe_shell estirpe_web estirpe_app_controls)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME estirpe SUFFIX .js
     RUNTIME_OUTPUT_DIRECTORY ${out})
@@ -46,16 +52,27 @@ function(estirpe_web_site target data out)
   foreach(file T1.CMP T2.CMP T3.CMP TECLAINT.BIN)
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${data}/${file})
   endforeach()
-  # The page is copied whenever it changes, even when the program need not be linked again.
-  add_custom_command(OUTPUT ${out}/index.html
-    COMMAND ${CMAKE_COMMAND} -E copy ${estirpe_site_sources}/index.html ${out}/index.html
-    DEPENDS ${estirpe_site_sources}/index.html
+
+  # The rest of the site beside the module; last, once every file is there, its worker.
+  set(sources "")
+  foreach(name ${estirpe_site_pages})
+    list(APPEND sources ${estirpe_site_sources}/${name})
+  endforeach()
+  foreach(name ${ESTIRPE_WEB_ICON_NAMES})
+    list(APPEND sources ${ESTIRPE_WEB_ICON_DIR}/${name})
+  endforeach()
+  set(worker ${CMAKE_CURRENT_SOURCE_DIR}/host/web/ServiceWorker.cmake)
+  add_custom_command(OUTPUT ${out}/sw.js
+    COMMAND ${CMAKE_COMMAND} -E copy ${sources} ${out}
+    COMMAND ${CMAKE_COMMAND} -DSITE=${out} -DTEMPLATE=${estirpe_site_sources}/sw.js.in
+      -P ${worker}
+    DEPENDS ${target} ${sources} ${estirpe_site_sources}/sw.js.in ${worker}
+    COMMENT "Writing the site's service worker in ${out}"
     VERBATIM)
-  add_custom_target(${target}_page DEPENDS ${out}/index.html)
-  add_dependencies(${target} ${target}_page)
+  add_custom_target(${site} ${ARGN} DEPENDS ${out}/sw.js)
 endfunction()
 
-estirpe_web_site(estirpe_site ${ESTIRPE_WEB_DATA_DIR} ${CMAKE_BINARY_DIR}/site)
+estirpe_web_site(estirpe_site ${ESTIRPE_WEB_DATA_DIR} ${CMAKE_BINARY_DIR}/site ALL)
 
 # For the tests: the same site with a damaged T3.CMP, which the program must report.
 set(estirpe_damaged_data ${CMAKE_BINARY_DIR}/damaged-data)
@@ -66,5 +83,4 @@ add_custom_command(OUTPUT ${estirpe_damaged_data}/T3.CMP
   VERBATIM)
 add_custom_target(estirpe_damaged_data DEPENDS ${estirpe_damaged_data}/T3.CMP)
 estirpe_web_site(estirpe_site_damaged ${estirpe_damaged_data} ${CMAKE_BINARY_DIR}/site-damaged)
-add_dependencies(estirpe_site_damaged estirpe_damaged_data)
-set_target_properties(estirpe_site_damaged PROPERTIES EXCLUDE_FROM_ALL ON)
+add_dependencies(estirpe_site_damaged_module estirpe_damaged_data)

@@ -1,14 +1,18 @@
 // The icons: whole pixels of the picture's three colours, the drawn part in the middle, and the
-// game's caveman as large as he fits; and the Windows icon that holds every size.
+// game's caveman as large as he fits; the Windows icon that holds every size; and the page's
+// icons: the sizes its manifest claims, the favicon, and the maskable one's safe circle.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "icon/IcoFile.h"
 #include "icon/IconArt.h"
@@ -89,18 +93,28 @@ std::uint32_t Big(const std::string& bytes, std::size_t at) {
   return value;
 }
 
-// The built estirpe.ico read back: its directory lists the six sizes, in order and packed one
-// after the other, and each entry is the very PNG the desktop gets at that size.
-TEST(Icon, TheWindowsIconHoldsEverySizeAsItsPng) {
+// A PNG's size from its header, or 0 when it is no PNG.
+std::uint32_t PngSide(const std::string& png, bool height = false) {
+  if (png.size() < 24 || png.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0 ||
+      png.compare(12, 4, "IHDR") != 0) {
+    return 0;
+  }
+  return Big(png, height ? 20 : 16);
+}
+
+// An icon file read back: its directory lists the sizes, in order and packed one after the
+// other, and each entry is the very PNG the desktop gets at that size.
+void ExpectIcoOf(const std::filesystem::path& file, const std::vector<int>& sizes) {
+  SCOPED_TRACE(file.string());
   const std::filesystem::path folder = ESTIRPE_TEST_ICON_DIR;
-  const std::string ico = Slurp(folder / "estirpe.ico");
+  const std::string ico = Slurp(file);
   ASSERT_GE(ico.size(), 6u);
   EXPECT_EQ(Little(ico, 0, 2), 0u) << "reserved";
   EXPECT_EQ(Little(ico, 2, 2), 1u) << "an icon";
-  ASSERT_EQ(Little(ico, 4, 2), 6u) << "images";
-  std::size_t next = 6 + 6 * 16;
+  ASSERT_EQ(Little(ico, 4, 2), sizes.size()) << "images";
+  std::size_t next = 6 + sizes.size() * 16;
   int entry = 0;
-  for (const int size : {16, 32, 48, 64, 128, 256}) {
+  for (const int size : sizes) {
     SCOPED_TRACE(size);
     const std::size_t at = 6 + 16 * static_cast<std::size_t>(entry++);
     EXPECT_EQ(Little(ico, at, 1), static_cast<std::uint32_t>(size % 256)) << "width";
@@ -114,18 +128,77 @@ TEST(Icon, TheWindowsIconHoldsEverySizeAsItsPng) {
     ASSERT_LE(offset + length, ico.size());
     next = offset + length;
     const std::string png = ico.substr(offset, length);
-    ASSERT_GE(png.size(), 24u);
-    EXPECT_EQ(png.compare(0, 8, "\x89PNG\r\n\x1A\n"), 0);
-    EXPECT_EQ(png.compare(12, 4, "IHDR"), 0);
-    EXPECT_EQ(Big(png, 16), static_cast<std::uint32_t>(size));
-    EXPECT_EQ(Big(png, 20), static_cast<std::uint32_t>(size));
+    EXPECT_EQ(PngSide(png), static_cast<std::uint32_t>(size));
+    EXPECT_EQ(PngSide(png, true), static_cast<std::uint32_t>(size));
     const std::string name = std::to_string(size) + "x" + std::to_string(size);
     EXPECT_EQ(png, Slurp(folder / name / "apps/estirpe.png"));
   }
   EXPECT_EQ(next, ico.size()) << "nothing after the last image";
+}
+
+// The built estirpe.ico holds all six sizes; the page's favicon.ico the three a tab shows.
+TEST(Icon, TheWindowsIconAndTheFaviconHoldTheirSizesAsTheirPngs) {
+  const std::filesystem::path folder = ESTIRPE_TEST_ICON_DIR;
+  ExpectIcoOf(folder / "estirpe.ico", {16, 32, 48, 64, 128, 256});
+  ExpectIcoOf(folder / "web/favicon.ico", {16, 32, 48});
 
   for (const int size : {0, 257}) EXPECT_THROW(MakeIco({{size, {}}}), std::invalid_argument);
   EXPECT_THROW(MakeIco({}), std::invalid_argument);
+}
+
+TEST(Icon, TheWebIconsAreTheSizesTheManifestClaims) {
+  const std::filesystem::path folder = std::filesystem::path(ESTIRPE_TEST_ICON_DIR) / "web";
+  struct Case {
+    const char* name;
+    std::uint32_t size;
+  };
+  for (const Case c :
+       {Case{"icon-192.png", 192}, Case{"icon-512.png", 512}, Case{"icon-maskable-512.png", 512}}) {
+    const std::string png = Slurp(folder / c.name);
+    EXPECT_EQ(PngSide(png), c.size) << c.name;
+    EXPECT_EQ(PngSide(png, true), c.size) << c.name;
+  }
+}
+
+// Whatever shape a launcher cuts, it keeps the circle of 80% of the side about the middle: every
+// drawn pixel lies inside it, whole, and the rest is opaque black.
+TEST(Icon, TheMaskableIconKeepsThePictureInsideTheSafeCircleOnBlack) {
+  const mkdata::Grid caveman = mkdata::ReadGrid(
+      std::filesystem::path(ESTIRPE_TEST_ASSETS_DIR) / "images/player_right_0.txt", 40, 43);
+  const mkdata::Grid dot{3, 3, {0, 0, 0, 0, 2, 0, 0, 0, 0}};
+  struct Case {
+    const mkdata::Grid* picture;
+    int size;
+    int drawnRows;  // as many as fit: one more factor would leave the circle
+  };
+  for (const Case c : {Case{&caveman, 512, 43 * 7}, Case{&dot, 10, 4}}) {
+    SCOPED_TRACE(c.size);
+    const Icon icon = MakeMaskableIcon(*c.picture, c.size);
+    ASSERT_EQ(icon.argb.size(),
+              static_cast<std::size_t>(c.size) * static_cast<std::size_t>(c.size));
+    const double centre = c.size / 2.0;
+    const double radius = 0.4 * c.size;
+    int rows = 0;
+    for (int y = 0; y < c.size; ++y) {
+      bool drawn = false;
+      for (int x = 0; x < c.size; ++x) {
+        const std::uint32_t pixel =
+            icon.argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.size) +
+                      static_cast<std::size_t>(x)];
+        ASSERT_EQ(pixel >> 24, 0xFFu) << x << "," << y << " opaque";
+        if (pixel == 0xFF000000) continue;
+        drawn = true;
+        // The pixel's farthest corner from the middle.
+        const double dx = std::max(std::abs(x - centre), std::abs(x + 1 - centre));
+        const double dy = std::max(std::abs(y - centre), std::abs(y + 1 - centre));
+        EXPECT_LE(dx * dx + dy * dy, radius * radius) << x << "," << y;
+      }
+      rows += drawn ? 1 : 0;
+    }
+    EXPECT_EQ(rows, c.drawnRows);
+  }
+  EXPECT_THROW(MakeMaskableIcon(caveman, 40), std::invalid_argument);
+  EXPECT_THROW(MakeMaskableIcon(mkdata::Grid{2, 2, {0, 0, 0, 0}}, 16), std::invalid_argument);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@ import functools
 import http.server
 import json
 import os
+import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -32,7 +34,7 @@ class Server:
 
     def __init__(self, directory):
         handler = functools.partial(Quiet, directory=directory)
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.httpd = Cuttable(("127.0.0.1", 0), handler)
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
         self.url = f"http://127.0.0.1:{self.httpd.server_address[1]}/"
@@ -46,6 +48,36 @@ class Server:
 
     def __exit__(self, *exc):
         self.close()
+
+
+class Cuttable(http.server.ThreadingHTTPServer):
+    """Closed, it closes the connections it has taken too: a browser opens some ahead of its
+    requests, and would otherwise still be answered on them."""
+
+    def __init__(self, *arguments):
+        super().__init__(*arguments)
+        self.connections = set()
+        self.lock = threading.Lock()
+
+    def get_request(self):
+        connection, address = super().get_request()
+        with self.lock:
+            self.connections.add(connection)
+        return connection, address
+
+    def shutdown_request(self, request):
+        with self.lock:
+            self.connections.discard(request)
+        super().shutdown_request(request)
+
+    def server_close(self):
+        super().server_close()
+        with self.lock:
+            for connection in self.connections:
+                try:
+                    connection.shutdown(socket.SHUT_RDWR)
+                except OSError:
+                    pass
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
@@ -716,6 +748,147 @@ class ScriptTest(PageTest):
         for script in ("wait 5\nfrobnicate\n", "down NOKEY\n"):
             with self.subTest(script=script):
                 self.assertEqual(self.in_page(script, 1)["last"], self.native(script, 1)["last"])
+
+
+class AppTest(PageTest):
+    """The page as an app: its manifest and icons, offline play, and the page opened as a file."""
+
+    def image_size(self, url):
+        return self.browser.run_async("""
+            const done = arguments[arguments.length - 1];
+            const image = new Image();
+            image.onload = () => done(`${image.naturalWidth}x${image.naturalHeight}`);
+            image.onerror = () => done(null);
+            image.src = arguments[0];""", url, timeout=10)
+
+    def test_the_manifest_parses_and_its_icons_are_the_sizes_it_claims(self):
+        self.load()
+        # The browser's own reading of the manifest the page links.
+        manifest = self.browser.cdp("Page.getAppManifest")
+        self.assertEqual(manifest["url"], self.server.url + "estirpe.webmanifest")
+        self.assertEqual(manifest["errors"], [])
+        data = json.loads(manifest["data"])
+        self.assertEqual((data["name"], data["start_url"], data["display"]),
+                         ("Estirpe", "./", "fullscreen"))
+        self.assertEqual({icon["purpose"] for icon in data["icons"]}, {"any", "maskable"})
+        for icon in data["icons"]:
+            with self.subTest(icon=icon["src"]):
+                self.assertEqual(self.image_size(self.server.url + icon["src"]), icon["sizes"])
+        # The tab's icon, where the page links it and where a browser asks for it unbidden.
+        self.assertEqual(self.browser.run("return document.querySelector('link[rel=icon]').href"),
+                         self.server.url + "favicon.ico")
+        self.assertIn(self.image_size(self.server.url + "favicon.ico"),
+                      ("16x16", "32x32", "48x48"))
+
+    def test_the_site_stays_within_a_megabyte(self):
+        total = sum(os.path.getsize(os.path.join(SITE, name)) for name in os.listdir(SITE))
+        self.assertLessEqual(total, 1_000_000, f"the site is {total} bytes")
+
+    def test_a_page_seen_once_plays_offline(self):
+        # A server of its own, as it is cut: another origin, whose worker serves no other test.
+        self.server = Server(SITE)
+        try:
+            self.load()
+            # The first page is the network's; once the worker is ready, it serves the next.
+            cached = self.browser.run_async("""
+                const done = arguments[arguments.length - 1];
+                navigator.serviceWorker.ready
+                  .then(() => caches.keys())
+                  .then((names) => caches.open(names[0]).then((cache) => cache.keys())
+                    .then((requests) => done({names, urls: requests.map((r) => r.url)})));""",
+                timeout=30)
+            self.assertEqual(len(cached["names"]), 1, cached["names"])
+            self.assertRegex(cached["names"][0], r"^estirpe-[0-9a-f]{16}$")
+            files = sorted(name for name in os.listdir(SITE) if name != "sw.js")
+            self.assertEqual(sorted(cached["urls"]), [self.server.url + name for name in files])
+            self.load()
+            self.assertTrue(self.browser.run("return !!navigator.serviceWorker.controller"))
+            self.browser.cdp("Network.enable")
+            self.browser.cdp("Network.emulateNetworkConditions", {
+                "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+            self.server.close()
+            answer = self.start_game("?seed=1")
+            self.assertIn("MUJERES:", answer["text"])
+        finally:
+            self.browser.cdp("Network.emulateNetworkConditions", {
+                "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+            self.server.close()
+
+    def update(self):
+        """Asks the page's worker to look for a new one: what became of it, or "none"."""
+        return self.browser.run_async("""
+            const done = arguments[arguments.length - 1];
+            navigator.serviceWorker.getRegistration().then((r) => r.update().then(() => {
+              const worker = r.installing || r.waiting;
+              if (!worker) return done('none');
+              const settled = () => ['installed', 'redundant'].includes(worker.state);
+              if (settled()) return done(worker.state);
+              worker.addEventListener('statechange', () => settled() && done(worker.state));
+            })).catch((error) => done(String(error)));""", timeout=30)
+
+    def build(self):
+        return self.browser.run("const m = document.querySelector('meta[name=build]');"
+                                "return m ? m.content : null;")
+
+    def test_an_update_waits_for_the_tabs_of_the_old_build_and_comes_whole(self):
+        here = os.path.dirname(os.path.abspath(__file__))
+        worker = os.path.join(here, "..", "..", "src", "host", "web", "ServiceWorker.cmake")
+        template = os.path.join(here, "..", "..", "src", "host", "web", "site", "sw.js.in")
+        with tempfile.TemporaryDirectory() as folder:
+            site = os.path.join(folder, "site")
+            shutil.copytree(SITE, site)
+
+            def deploy(build, wasm=None):
+                """A new build: index.html marked, its worker written anew; then, if told, a
+                module that is not the one its worker was written for."""
+                with open(os.path.join(SITE, "index.html"), encoding="utf-8") as file:
+                    page = file.read()
+                with open(os.path.join(site, "index.html"), "w", encoding="utf-8") as file:
+                    file.write(page.replace("<title>", f'<meta name="build" content="{build}">'
+                                            "<title>", 1))
+                shutil.copy(os.path.join(SITE, "estirpe.wasm"), site)
+                subprocess.run(["cmake", f"-DSITE={site}", f"-DTEMPLATE={template}", "-P",
+                                worker], check=True)
+                if wasm is not None:
+                    with open(os.path.join(site, "estirpe.wasm"), "ab") as file:
+                        file.write(wasm)
+
+            self.server = Server(site)
+            try:
+                self.load()
+                self.browser.run_async("navigator.serviceWorker.ready.then("
+                                       "arguments[arguments.length - 1]);", timeout=30)
+                self.load()
+                self.assertIsNone(self.build())
+                # A module that does not match its worker's list fails the install whole.
+                deploy(2, wasm=b"not this build's")
+                self.assertEqual(self.update(), "redundant")
+                # A whole new build waits: the open tab, reloaded, is still the old one.
+                deploy(3)
+                self.assertEqual(self.update(), "installed")
+                self.load()
+                self.assertIsNone(self.build())
+                self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+                # With no tab of the old build left, the next page is the new one, alone.
+                self.browser.open("about:blank")
+                self.load()
+                self.browser.wait_for("navigator.serviceWorker.controller", timeout=10)
+                self.assertEqual(self.build(), "3")
+                self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the new menu")
+                self.assertEqual(len(self.browser.run_async(
+                    "caches.keys().then(arguments[arguments.length - 1]);", timeout=10)), 1)
+            finally:
+                self.server.close()
+
+    def test_a_page_opened_as_a_file_says_it_needs_a_web_server(self):
+        self.browser.open("file://" + os.path.abspath(os.path.join(SITE, "index.html")))
+        notice = self.browser.wait_for(
+            "document.getElementById('needs-server').hidden === false && "
+            "document.getElementById('needs-server').textContent", timeout=10)
+        self.assertIn("python3 -m http.server", notice)
+        self.assertTrue(self.browser.run(
+            "return document.getElementById('screen').hidden && !window.estirpe && "
+            "!document.querySelector('script[src=\"estirpe.js\"]')"))
 
 
 class DamagedDataTest(PageTest):

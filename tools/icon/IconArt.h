@@ -22,4 +22,9 @@ struct Icon {
 // drawn part does not fit.
 Icon MakeIcon(const mkdata::Grid& picture, int size);
 
+// The icon a launcher may cut to any shape: the picture enlarged by the largest whole factor
+// that keeps every drawn pixel inside the central circle of 80% of the side, in the middle, on
+// opaque black. Throws std::invalid_argument when even one to one it does not fit.
+Icon MakeMaskableIcon(const mkdata::Grid& picture, int size);
+
 }  // namespace estirpe::icon

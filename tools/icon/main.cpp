@@ -3,11 +3,16 @@
 //   OUT_DIR/<N>x<N>/apps/estirpe.png   for N = 16, 32, 48, 64, 128 and 256
 //   OUT_DIR/estirpe.ico                all of them in one, for Windows
 //   OUT_DIR/WindowIcon.inc             the 48x48 one as ARGB numbers, for the window
+// and the web page's, for its manifest and the browser's tab:
+//   OUT_DIR/web/icon-192.png, icon-512.png        the caveman on nothing
+//   OUT_DIR/web/icon-maskable-512.png            inside the safe circle, on black
+//   OUT_DIR/web/favicon.ico                      the 16, 32 and 48 ones above
 
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,9 @@ namespace fs = std::filesystem;
 using estirpe::icon::Icon;
 
 constexpr int kWindowIconSize = 48;
+constexpr const char* kCaveman = "images/player_right_0.txt";
+constexpr int kCavemanWidth = 40;
+constexpr int kCavemanHeight = 43;
 
 // Where each size is drawn from.
 struct Source {
@@ -30,10 +38,14 @@ struct Source {
   int height;
 };
 constexpr Source kSources[] = {
-    {16, "icon/caveman_16.txt", 16, 16},        {32, "icon/caveman_32.txt", 32, 32},
-    {48, "images/player_right_0.txt", 40, 43},  {64, "images/player_right_0.txt", 40, 43},
-    {128, "images/player_right_0.txt", 40, 43}, {256, "images/player_right_0.txt", 40, 43},
+    {16, "icon/caveman_16.txt", 16, 16},
+    {32, "icon/caveman_32.txt", 32, 32},
+    {48, kCaveman, kCavemanWidth, kCavemanHeight},
+    {64, kCaveman, kCavemanWidth, kCavemanHeight},
+    {128, kCaveman, kCavemanWidth, kCavemanHeight},
+    {256, kCaveman, kCavemanWidth, kCavemanHeight},
 };
+constexpr int kFaviconSizes[] = {16, 32, 48};
 
 void WriteBytes(const fs::path& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -54,6 +66,22 @@ void WriteWindowIcon(const fs::path& path, const Icon& icon) {
   if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+void WriteWebIcons(const fs::path& assets, const fs::path& folder,
+                   const std::map<int, std::vector<unsigned char>>& desktop) {
+  fs::create_directories(folder);
+  const estirpe::mkdata::Grid caveman =
+      estirpe::mkdata::ReadGrid(assets / kCaveman, kCavemanWidth, kCavemanHeight);
+  for (const int size : {192, 512}) {
+    WriteBytes(folder / ("icon-" + std::to_string(size) + ".png"),
+               estirpe::icon::EncodeRgbaPng(estirpe::icon::MakeIcon(caveman, size)));
+  }
+  WriteBytes(folder / "icon-maskable-512.png",
+             estirpe::icon::EncodeRgbaPng(estirpe::icon::MakeMaskableIcon(caveman, 512)));
+  std::vector<estirpe::icon::IcoImage> favicon;
+  for (const int size : kFaviconSizes) favicon.push_back({size, desktop.at(size)});
+  WriteBytes(folder / "favicon.ico", estirpe::icon::MakeIco(favicon));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +93,7 @@ int main(int argc, char** argv) {
     const fs::path assets = argv[1];
     const fs::path out = argv[2];
     std::vector<estirpe::icon::IcoImage> windowsIcon;
+    std::map<int, std::vector<unsigned char>> pngs;
     for (const Source& source : kSources) {
       const Icon icon = estirpe::icon::MakeIcon(
           estirpe::mkdata::ReadGrid(assets / source.file, source.width, source.height),
@@ -76,10 +105,12 @@ int main(int argc, char** argv) {
       fs::create_directories(folder);
       std::vector<unsigned char> png = estirpe::icon::EncodeRgbaPng(icon);
       WriteBytes(folder / "estirpe.png", png);
-      windowsIcon.push_back({source.size, std::move(png)});
+      windowsIcon.push_back({source.size, png});
+      pngs.emplace(source.size, std::move(png));
       if (source.size == kWindowIconSize) WriteWindowIcon(out / "WindowIcon.inc", icon);
     }
     WriteBytes(out / "estirpe.ico", estirpe::icon::MakeIco(windowsIcon));
+    WriteWebIcons(assets, out / "web", pngs);
   } catch (const std::exception& error) {
     std::cerr << "estirpe_icons: " << error.what() << '\n';
     return 1;
