@@ -887,7 +887,7 @@ class AppTest(PageTest):
             "document.getElementById('needs-server').textContent", timeout=10)
         self.assertIn("python3 -m http.server", notice)
         self.assertTrue(self.browser.run(
-            "return document.getElementById('screen').hidden && !window.estirpe && "
+            "return document.getElementById('app').hidden && !window.estirpe && "
             "!document.querySelector('script[src=\"estirpe.js\"]')"))
 
 
