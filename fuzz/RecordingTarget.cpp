@@ -27,26 +27,10 @@ bool SameEvent(const host::Event& a, const host::Event& b) {
 // Writes a recording back out as the writer would.
 std::string Written(const host::record::Recording& recording,
                     const std::vector<host::record::Record>& records) {
-  using Kind = host::record::Record::Kind;
   std::ostringstream out;
   host::record::RecordingWriter writer(out, "fuzz");
   writer.WriteHeader(recording.header);
-  for (const auto& record : records) {
-    switch (record.kind) {
-      case Kind::kEvent:
-        writer.WriteEvent(record.at, record.event);
-        break;
-      case Kind::kStop:
-        writer.WriteStop(record.at);
-        break;
-      case Kind::kChecksum:
-        writer.WriteChecksum(record.at, record.sum);
-        break;
-      case Kind::kEnd:
-        writer.WriteEnd(record.at, record.ending, record.sum);
-        break;
-    }
-  }
+  for (const auto& record : records) writer.WriteRecord(record);
   return out.str();
 }
 

@@ -63,7 +63,10 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
       "Estirpe: keep the colony of the cave alive. Club the women who wander by and carry them "
       "to the cave, club the beasts for food, and watch the children grow up and leave.\n"
       "Keys: Q up, A down, O left, P right, space the club, F1 pause, Esc quits; in the menu 1 "
-      "plays, 2 redefines the keys, 3 shows the instructions, 4 the records, 5 or Esc quits.",
+      "plays, 2 redefines the keys, 3 shows the instructions, 4 the records, 5 or Esc quits.\n"
+      "Watching a replay: space pauses, . steps one tick, 1 to 5 play at x1, x2, x4, x8 or as "
+      "fast as it goes, Left and Right go 5 s back and forth, Down and Up 1 min, Home and End "
+      "to the start and the end, T takes the game over from there.",
       "estirpe"};
   cli.set_version_flag("--version", std::string("estirpe ") + ESTIRPE_VERSION);
   cli.add_option("--data", options.dataDirectory,
@@ -106,12 +109,20 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
                                   "step, Hz, sounding and silent steps");
   auto* record = cli.add_option("--record", options.recordFile,
                                 "Record the run into this file: its input with the moments it "
-                                "came in, and checksums of the state");
+                                "came in, and checksums of the state (with --replay, the game "
+                                "taken over, from its start)");
   auto* replay = cli.add_option("--replay", options.replayFile,
                                 "Play a recording back and check that the run matches it (in the "
                                 "window at real speed, or with --headless as fast as it goes, "
                                 "where a --script may look with shot, text and state)");
-  replay->excludes(record);
+  auto* takeOver =
+      cli.add_option("--take-over", options.takeOverTick,
+                     "In a headless replay, hand the game to the --script at this tick: its keys "
+                     "play on from there, and --record writes the whole game")
+          ->type_name("TICK")
+          ->check(CLI::NonNegativeNumber);
+  takeOver->needs(replay);
+  takeOver->needs(script);
   // A replay plays a game already played: its record is in the file already.
   replay->excludes(records);
   replay->excludes(cli.get_option("--seed"));

@@ -21,6 +21,7 @@ struct Options {
   std::string soundLogFile;
   std::string recordFile;
   std::string replayFile;
+  std::optional<std::int64_t> takeOverTick;  // a headless replay hands the game to its script there
   std::string recordTableFile;  // empty: the record table lasts as long as the run
 };
 

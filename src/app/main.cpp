@@ -29,6 +29,7 @@
 #include "host/process/StopSignals.h"
 #include "host/record/RecordingHost.h"
 #include "host/record/ReplayHost.h"
+#include "host/record/ViewerHost.h"
 #include "host/sdl/SdlHost.h"
 #include "platform/Machine.h"
 #include "platform/PlatformError.h"
@@ -44,8 +45,8 @@ constexpr std::uint64_t kHeadlessSeed = 1;
 
 host::headless::Script ReadScript(const Options& options) {
   host::headless::Script script = ReadScriptFile(options.scriptFile);
-  // A replay's input is the recording's; a script only looks at it.
-  if (!options.replayFile.empty() && script.FirstInputLine() != 0) {
+  // A replay's input is the recording's; a script only looks at it, until it takes over.
+  if (!options.replayFile.empty() && !options.takeOverTick && script.FirstInputLine() != 0) {
     throw host::headless::ScriptError(host::files::Printable(options.scriptFile) + ":" +
                                       std::to_string(script.FirstInputLine()) +
                                       ": a replay's script cannot press keys or type");
@@ -73,7 +74,8 @@ std::unique_ptr<host::Host> MakeHost(const Options& options,
     auto sink = [recorder](const host::SpeakerEntry& entry) {
       if (recorder != nullptr) recorder->Add(entry);
     };
-    const bool replaying = !options.replayFile.empty();
+    // A replay ends with the recording, unless a script takes it over and plays on.
+    const bool replaying = !options.replayFile.empty() && !options.takeOverTick;
     return std::make_unique<host::headless::HeadlessHost>(
         script ? std::move(*script) : host::headless::Script{}, sink, !replaying);
   }
@@ -117,6 +119,21 @@ struct Hosts {
   std::uint64_t Checksum() const { return shell::StateChecksum(*program); }
 };
 
+// A replay watched in the window stays at its end, where the viewer may go back from: true
+// when it does (the run starts over), false once the window is closed. The line of the end is
+// said then, as it is at once without a window.
+bool StayAtTheEnd(host::record::ViewerHost& viewer, host::Cycles now, const std::string& line,
+                  std::optional<std::string>& endLine) {
+  endLine = line;
+  try {
+    viewer.StartOver(viewer.WaitAtEnd(now));
+    return true;
+  } catch (const host::WindowClosed&) {
+    std::cout << line << '\n';
+    return false;
+  }
+}
+
 ExitStatus Main(const Options& options) {
   const platform::DataFiles files(options.dataDirectory.empty()
                                       ? DefaultDataDirectory()
@@ -149,84 +166,142 @@ ExitStatus Main(const Options& options) {
     recordStore.emplace(host::files::PathOf(options.recordTableFile));
   const shell::RecordTable records = recordStore ? recordStore->Open() : shell::RecordTable{};
   std::optional<host::record::Header> header;
-  if (!options.recordFile.empty()) header = RecordingHeader(files, seed, records);
+  if (!options.recordFile.empty()) {
+    // A game taken over from a replay starts from the table the replayed one started with.
+    header = RecordingHeader(files, seed,
+                             hosts.replayed ? StartingTable(hosts.replayed->header) : records);
+  }
 
   host::audio::SoundRecorder recorder;
   hosts.backEnd = MakeHost(options, std::move(script), outputs.Recording() ? &recorder : nullptr);
   const auto checksum = [&hosts] { return hosts.Checksum(); };
-  if (!options.recordFile.empty()) {
+  const auto startRecording = [&] {
     hosts.recordFile.emplace(host::files::PathOf(options.recordFile));
     hosts.writer =
         std::make_unique<host::record::RecordingWriter>(*hosts.recordFile, options.recordFile);
     hosts.writer->WriteHeader(*header);
+  };
+  if (!options.recordFile.empty() && !hosts.replayed) {
+    startRecording();
     hosts.recording =
         std::make_unique<host::record::RecordingHost>(*hosts.backEnd, *hosts.writer, checksum);
-  } else if (hosts.replayed) {
-    hosts.replay =
-        std::make_unique<host::record::ReplayHost>(*hosts.backEnd, *hosts.replayed, checksum);
   }
-
-  platform::Machine machine(hosts.Outer(), {files.Directory(), seed});
-  shell::Program program(machine);
-  hosts.program = &program;
-  program.records = hosts.replayed ? StartingTable(hosts.replayed->header) : records;
-  if (recordStore) {
-    program.recordEntered = [&](const shell::RecordEntry& entry) { recordStore->Save(entry); };
-  }
-  ProgramInspector inspector(program);
-  auto* headless = dynamic_cast<host::headless::HeadlessHost*>(hosts.backEnd.get());
-  if (headless != nullptr) headless->SetInspector(&inspector);
-  if (auto* sdl = dynamic_cast<host::sdl::SdlHost*>(hosts.backEnd.get())) {
-    sdl->SetPadMapping(PadMappingFor(program));
-  }
-
-  const auto ended = [&](host::record::Ending ending) {
-    if (hosts.recording) hosts.recording->End(machine.Now(), ending);
-  };
-  const auto tick = [&] { return machine.TickCount(); };
-  ExitStatus status = ExitStatus::kSuccess;
-  try {
-    try {
-      shell::Run(program);
-      ended(host::record::Ending::kQuit);
-      hosts.backEnd->PlayOut();
-      if (hosts.replay) {
-        std::cout << hosts.replay->Conclude(machine.Now(), true) << '\n';
-      } else if (headless != nullptr) {
-        std::cout << "quit at tick " << tick() << '\n';
-      }
-    } catch (const host::headless::ScriptFinished&) {
-      ended(host::record::Ending::kScriptDone);
-      std::cout << "script done at tick " << tick() << '\n';
-    } catch (const host::WindowClosed&) {
-      ended(host::record::Ending::kClosed);
-      if (hosts.replay) std::cout << "replay stopped at tick " << tick() << ": window closed\n";
-    } catch (const host::Interrupted& stop) {
-      ended(host::record::Ending::kInterrupted);
-      std::cerr << "estirpe: interrupted by " << host::process::SignalName(stop.signal)
-                << " at tick " << tick() << '\n';
-    } catch (const host::record::ReplayEnded&) {
-      std::cout << hosts.replay->Conclude(machine.Now(), false) << '\n';
+  // In the window a replay is watched: the viewer's keys, the seeks and the take-over.
+  std::optional<host::record::ViewerHost> viewer;
+  if (hosts.replayed && !options.headless) viewer.emplace(*hosts.backEnd, hosts.replayed->length);
+  // Taken over, the game goes on live; with --record, its recording holds what was replayed
+  // up to there, then the player's own input.
+  std::optional<std::int64_t> takenOverAt;
+  const auto takeOver = [&](host::Cycles at) {
+    takenOverAt = at / host::kCyclesPerTick;
+    std::cout << "replay taken over at tick " << *takenOverAt << '\n';
+    if (!hosts.recording) return;
+    startRecording();
+    host::record::RecordReader replayed(*hosts.replayed);
+    for (std::size_t i = 0; i < hosts.replay->RecordsReplayed(); ++i) {
+      hosts.writer->WriteRecord(*replayed.Next());
     }
-  } catch (const host::record::ReplayDiffers& error) {
-    std::cerr << "estirpe: " << host::files::Printable(options.replayFile) << ": " << error.what()
-              << '\n';
-    status = ExitStatus::kReplayDiffers;
-  } catch (const platform::PlatformError& error) {
-    Report(error);
-    status = ExitStatus::kDataFile;
-  } catch (const host::files::OutputError& error) {
-    Report(error);
-    status = ExitStatus::kOutput;
-  } catch (const host::DisplayLost& error) {
-    // The run did not end by itself: a recording says so.
-    ended(host::record::Ending::kInterrupted);
-    Report(error);
-    status = ExitStatus::kOther;
+    hosts.writer->WriteTakeOver(at);
+    const std::optional<host::Cycles> checked = hosts.replay->LastChecked();
+    hosts.recording->Begin(*hosts.writer, checked ? (*checked / host::record::kChecksumPeriod + 1) *
+                                                        host::record::kChecksumPeriod
+                                                  : 0);
+  };
+
+  ExitStatus status = ExitStatus::kSuccess;
+  std::int64_t steps = 0;
+  // A seek back runs the replay again from its start: a new PC and program each time.
+  std::optional<std::string> endLine;  // what the replay said when it last reached its end
+  for (bool again = true; again;) {
+    again = false;
+    if (hosts.replayed) {
+      hosts.recording.reset();
+      hosts.replay = std::make_unique<host::record::ReplayHost>(
+          viewer ? static_cast<host::Host&>(*viewer) : *hosts.backEnd, *hosts.replayed, checksum);
+      hosts.replay->OnLive(takeOver);
+      if (options.takeOverTick) {
+        hosts.replay->TakeOverAt(*options.takeOverTick * host::kCyclesPerTick);
+      }
+      if (viewer) viewer->OnTakeOver([&hosts] { hosts.replay->TakeOver(); });
+      if (!options.recordFile.empty()) {
+        hosts.recording = std::make_unique<host::record::RecordingHost>(*hosts.replay, checksum);
+      }
+    }
+    platform::Machine machine(hosts.Outer(), {files.Directory(), seed});
+    shell::Program program(machine);
+    hosts.program = &program;
+    program.records = hosts.replayed ? StartingTable(hosts.replayed->header) : records;
+    if (recordStore) {
+      program.recordEntered = [&](const shell::RecordEntry& entry) { recordStore->Save(entry); };
+    }
+    ProgramInspector inspector(program);
+    auto* headless = dynamic_cast<host::headless::HeadlessHost*>(hosts.backEnd.get());
+    if (headless != nullptr) headless->SetInspector(&inspector);
+    if (auto* sdl = dynamic_cast<host::sdl::SdlHost*>(hosts.backEnd.get())) {
+      sdl->SetPadMapping(PadMappingFor(program));
+    }
+
+    const auto ended = [&](host::record::Ending ending) {
+      if (hosts.recording) hosts.recording->End(machine.Now(), ending);
+    };
+    const auto tick = [&] { return machine.TickCount(); };
+    try {
+      try {
+        shell::Run(program);
+        ended(host::record::Ending::kQuit);
+        hosts.backEnd->PlayOut();
+        if (hosts.replay && !hosts.replay->Live()) {
+          const std::string line = hosts.replay->Conclude(machine.Now(), true);
+          again = viewer && StayAtTheEnd(*viewer, machine.Now(), line, endLine);
+        } else if (headless != nullptr) {
+          std::cout << "quit at tick " << tick() << '\n';
+        }
+      } catch (const host::headless::ScriptFinished&) {
+        ended(host::record::Ending::kScriptDone);
+        std::cout << "script done at tick " << tick() << '\n';
+      } catch (const host::WindowClosed&) {
+        ended(host::record::Ending::kClosed);
+        if (hosts.replay && !hosts.replay->Live()) {
+          std::cout << endLine.value_or("replay stopped at tick " + std::to_string(tick()) +
+                                        ": window closed")
+                    << '\n';
+        }
+      } catch (const host::Interrupted& stop) {
+        ended(host::record::Ending::kInterrupted);
+        std::cerr << "estirpe: interrupted by " << host::process::SignalName(stop.signal)
+                  << " at tick " << tick() << '\n';
+      } catch (const host::record::SeekBack& seek) {
+        viewer->StartOver(seek.target);
+        again = true;
+      } catch (const host::record::ReplayEnded&) {
+        const std::string line = hosts.replay->Conclude(machine.Now(), false);
+        again = viewer && StayAtTheEnd(*viewer, machine.Now(), line, endLine);
+      }
+    } catch (const host::record::ReplayDiffers& error) {
+      std::cerr << "estirpe: " << host::files::Printable(options.replayFile) << ": " << error.what()
+                << '\n';
+      status = ExitStatus::kReplayDiffers;
+    } catch (const platform::PlatformError& error) {
+      Report(error);
+      status = ExitStatus::kDataFile;
+    } catch (const host::files::OutputError& error) {
+      Report(error);
+      status = ExitStatus::kOutput;
+    } catch (const host::DisplayLost& error) {
+      // The run did not end by itself: a recording says so.
+      ended(host::record::Ending::kInterrupted);
+      Report(error);
+      status = ExitStatus::kOther;
+    }
+    steps = machine.Step();
+  }
+  if (hosts.replayed && !options.recordFile.empty() && !takenOverAt) {
+    std::cerr << "estirpe: note: the replay was not taken over: "
+              << host::files::Printable(options.recordFile) << " was not written\n";
   }
   // The sound of the run so far is kept however it ended.
   try {
-    WriteRecordings(outputs, recorder, machine.Step());
+    WriteRecordings(outputs, recorder, steps);
     if (hosts.recordFile) hosts.recordFile->Finish();
   } catch (const host::files::OutputError& error) {
     Report(error);

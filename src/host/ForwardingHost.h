@@ -16,9 +16,12 @@ class ForwardingHost : public Host {
   bool ShowsFrames() const override { return inner_.ShowsFrames(); }
   void Sound(const SpeakerEntry& entry) override { inner_.Sound(entry); }
   void PlayOut() override { inner_.PlayOut(); }
+  void ShowStatus(const std::string& line) override { inner_.ShowStatus(line); }
+  bool WantsLook() const override { return inner_.WantsLook(); }
 
  protected:
   Host& Inner() { return inner_; }
+  const Host& Inner() const { return inner_; }
 
  private:
   Host& inner_;

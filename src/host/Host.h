@@ -88,6 +88,12 @@ class Host {
   virtual void Sound(const SpeakerEntry& entry) = 0;
   // The program has ended by itself: a host that sounds lets the last of it be heard.
   virtual void PlayOut() {}
+  // Whether the PC should look in now, though nothing came in: a host that stops a wrapper's
+  // wait early asks it to hand the stop on (a replay's viewer there after a seek).
+  virtual bool WantsLook() const { return false; }
+  // A line about the run, shown beside the picture, never over it (a replay's place and
+  // speed); empty: none. A host that shows nothing ignores it.
+  virtual void ShowStatus(const std::string& /*line*/) {}
 };
 
 }  // namespace estirpe::host

@@ -1034,4 +1034,35 @@ TEST_F(ProgramRunTest, AWholeGameRecordedInTheWindowStillReplays) {
   EXPECT_EQ(LastLine(result.out).rfind("replay matches at tick ", 0), 0u) << result.out;
 }
 
+TEST_F(ProgramRunTest, AReplayTakenOverPlaysOnAndItsRecordingReplaysFromTheStart) {
+  // The kept game up to tick 300, then a script's keys: P to the right and the club.
+  std::ofstream(work / "keys.txt", std::ios::binary)
+      << "wait 20\ndown P\nwait 10\nup P\ndown SPACE\nwait 3\nup SPACE\nwait 30\n";
+  const Result taken =
+      Run({"--headless", "--replay", ESTIRPE_WINDOW_GAME, "--data", ESTIRPE_BUILT_DATA,
+           "--take-over", "300", "--script", In("keys.txt"), "--record", In("taken.rec")});
+  ASSERT_EQ(taken.status, 0) << taken.err;
+  EXPECT_EQ(taken.out, "replay taken over at tick 300\nscript done at tick 363\n");
+  const std::string recording = Slurp(work / "taken.rec");
+  EXPECT_NE(recording.find("\n300+0 takeover\n"), std::string::npos);
+  // What came before is the kept game's, line for line.
+  const std::string kept = Slurp(ESTIRPE_WINDOW_GAME);
+  const std::size_t body = kept.find("\n0+0 sum ");
+  ASSERT_NE(body, std::string::npos);
+  EXPECT_EQ(recording.substr(body, recording.find("300+0 takeover") - body),
+            kept.substr(body, kept.find("\n300+") - body + 1));
+
+  const Result replayed =
+      Run({"--headless", "--replay", In("taken.rec"), "--data", ESTIRPE_BUILT_DATA});
+  EXPECT_EQ(replayed.status, 0) << replayed.err;
+  EXPECT_EQ(LastLine(replayed.out).rfind("replay matches at tick 363", 0), 0u) << replayed.out;
+
+  // Without a take-over, --record writes nothing, and says so.
+  const Result plain = Run({"--headless", "--replay", ESTIRPE_WINDOW_GAME, "--data",
+                            ESTIRPE_BUILT_DATA, "--record", In("never.rec")});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_FALSE(fs::exists(work / "never.rec"));
+  EXPECT_NE(plain.err.find("was not taken over"), std::string::npos) << plain.err;
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "host/record/Recording.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -190,6 +191,8 @@ Record ReadRecord(Words& words) {
     record.event = TextEvent{words.Text()};
   } else if (kind == "stop") {
     record.kind = Record::Kind::kStop;
+  } else if (kind == "takeover") {
+    record.kind = Record::Kind::kTakeOver;
   } else if (kind == "sum") {
     record.kind = Record::Kind::kChecksum;
     record.sum = words.Sum();
@@ -404,6 +407,7 @@ Recording ReadRecording(inputs::Rereadable source, const std::string& name) {
     RecordScanner scanner(source.First(), name);
     recording.header = scanner.ReadHeader();
     while (std::optional<Record> record = scanner.Next()) {
+      recording.length = std::max(recording.length, record->at);
       if (record->kind == Record::Kind::kEnd) recording.end = std::move(record);
     }
     if (!scanner.Checked()) {
@@ -488,6 +492,31 @@ void RecordingWriter::WriteEvent(Cycles at, const Event& event) {
 void RecordingWriter::WriteStop(Cycles at) {
   out_ << FormatMoment(at) << " stop\n";
   if (!out_) Flush();
+}
+
+void RecordingWriter::WriteTakeOver(Cycles at) {
+  out_ << FormatMoment(at) << " takeover\n";
+  Flush();
+}
+
+void RecordingWriter::WriteRecord(const Record& record) {
+  switch (record.kind) {
+    case Record::Kind::kEvent:
+      WriteEvent(record.at, record.event);
+      return;
+    case Record::Kind::kStop:
+      WriteStop(record.at);
+      return;
+    case Record::Kind::kTakeOver:
+      WriteTakeOver(record.at);
+      return;
+    case Record::Kind::kChecksum:
+      WriteChecksum(record.at, record.sum);
+      return;
+    case Record::Kind::kEnd:
+      WriteEnd(record.at, record.ending, record.sum);
+      return;
+  }
 }
 
 void RecordingWriter::WriteChecksum(Cycles at, std::uint64_t sum) {

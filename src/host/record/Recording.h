@@ -14,6 +14,7 @@
 //   342+4096 down 30            tick 342 and 4096 cycles (65536 cycles a tick)
 //   342+4096 text "a"
 //   350+0 stop
+//   355+0 takeover               a player took the game over from a replay here
 //   360+0 sum 89abcdef01234567
 //   1200+512 end quit 0123456789abcdef   or end closed, end stopped, end interrupted
 
@@ -69,7 +70,7 @@ struct Header {
 enum class Ending { kQuit, kClosed, kScriptDone, kInterrupted };
 
 struct Record {
-  enum class Kind { kEvent, kStop, kChecksum, kEnd };
+  enum class Kind { kEvent, kStop, kTakeOver, kChecksum, kEnd };
   Kind kind = Kind::kEvent;
   Cycles at = 0;
   Event event;                    // kEvent
@@ -88,6 +89,8 @@ struct Recording {
   std::string name;
   // How it ends, as the first reading found: none when it was cut short by a crash or a kill.
   std::optional<Record> end;
+  // The moment of its last record: how long the run it holds went on.
+  Cycles length = 0;
   // What the first reading read, for a RecordReader to read again.
   std::unique_ptr<inputs::Rereadable> source;
 
@@ -140,6 +143,10 @@ class RecordingWriter {
   void WriteHeader(const Header& header);
   void WriteEvent(Cycles at, const Event& event);
   void WriteStop(Cycles at);
+  // Where a player took the game over from a replay: what comes before was replayed.
+  void WriteTakeOver(Cycles at);
+  // Any record as it was read: for a recording carried on into a new one.
+  void WriteRecord(const Record& record);
   void WriteChecksum(Cycles at, std::uint64_t sum);
   void WriteEnd(Cycles at, Ending ending, std::uint64_t sum);
 

@@ -11,14 +11,18 @@ Cycles RecordingHost::Wait(Cycles now, Cycles deadline) {
 }
 
 std::vector<Event> RecordingHost::TakeEvents(Cycles now) {
+  if (writer_ == nullptr) {
+    endedEarly_ = false;
+    return Inner().TakeEvents(now);
+  }
   // The state as it stands before this moment's input, which a replay sees the same way.
   if (now >= nextChecksum_) {
-    writer_.WriteChecksum(now, checksum_());
+    writer_->WriteChecksum(now, checksum_());
     nextChecksum_ = (now / kChecksumPeriod + 1) * kChecksumPeriod;
   }
   std::vector<Event> events = Inner().TakeEvents(now);
-  for (const Event& event : events) writer_.WriteEvent(now, event);
-  if (std::exchange(endedEarly_, false) && events.empty()) writer_.WriteStop(now);
+  for (const Event& event : events) writer_->WriteEvent(now, event);
+  if (std::exchange(endedEarly_, false) && events.empty()) writer_->WriteStop(now);
   return events;
 }
 

@@ -16,16 +16,27 @@ class RecordingHost : public ForwardingHost {
   using StateChecksum = std::function<std::uint64_t()>;
 
   RecordingHost(Host& inner, RecordingWriter& writer, StateChecksum checksum)
-      : ForwardingHost(inner), writer_(writer), checksum_(std::move(checksum)) {}
+      : ForwardingHost(inner), writer_(&writer), checksum_(std::move(checksum)) {}
+  // One that records nothing until Begin: around a replay that a player may take over.
+  RecordingHost(Host& inner, StateChecksum checksum)
+      : ForwardingHost(inner), checksum_(std::move(checksum)) {}
+
+  // Records from now on into `writer`, the next checksum due at `nextChecksum`.
+  void Begin(RecordingWriter& writer, Cycles nextChecksum) {
+    writer_ = &writer;
+    nextChecksum_ = nextChecksum;
+  }
 
   Cycles Wait(Cycles now, Cycles deadline) override;
   std::vector<Event> TakeEvents(Cycles now) override;
 
   // The last record: how the run ended, at the moment the PC's clock stood.
-  void End(Cycles now, Ending ending) { writer_.WriteEnd(now, ending, checksum_()); }
+  void End(Cycles now, Ending ending) {
+    if (writer_ != nullptr) writer_->WriteEnd(now, ending, checksum_());
+  }
 
  private:
-  RecordingWriter& writer_;
+  RecordingWriter* writer_ = nullptr;
   StateChecksum checksum_;
   Cycles nextChecksum_ = 0;
   bool endedEarly_ = false;

@@ -33,7 +33,16 @@ ReplayHost::ReplayHost(Host& inner, const Recording& recording, StateChecksum ch
       reader_(recording),
       next_(reader_.Next()) {}
 
+bool ReplayHost::GoLive(Cycles at) {
+  if (isLive_) return true;
+  if (!takeOverWanted_ && !(takeOverAt_ && at >= *takeOverAt_)) return false;
+  isLive_ = true;
+  if (live_) live_(at);
+  return true;
+}
+
 Cycles ReplayHost::Wait(Cycles now, Cycles deadline) {
+  if (GoLive(now)) return Inner().Wait(now, deadline);
   const Record* next = Next();
   if (next == nullptr || (next->kind == Record::Kind::kEnd && now >= next->at)) {
     throw ReplayEnded{};
@@ -43,19 +52,33 @@ Cycles ReplayHost::Wait(Cycles now, Cycles deadline) {
                                       " (line " + std::to_string(next->line) +
                                       "), where this run did not stop");
   }
+  Cycles target = std::min(deadline, next->at);
+  if (takeOverAt_) {
+    // Nothing of the inner host before the take-over: the run goes there on the virtual clock.
+    return std::min(target, std::max(*takeOverAt_, now + 1));
+  }
   // The inner host paces time to the next recorded moment; whatever it stops for on the
-  // way (the player's keys in the window, a script's look) stays between it and us.
-  const Cycles target = std::min(deadline, next->at);
+  // way (the player's keys in the window, a script's look) stays between it and us, but for
+  // a take-over, which the PC takes at once, and a look it asks for.
   Cycles at = now;
   while (at < target) {
     at = std::clamp(Inner().Wait(at, target), at + 1, target);
-    if (at < target) Inner().TakeEvents(at);
+    if (at < target) {
+      if (Inner().WantsLook()) return at;
+      Inner().TakeEvents(at);
+      if (GoLive(at)) return at;
+    }
   }
   return target;
 }
 
 std::vector<Event> ReplayHost::TakeEvents(Cycles now) {
-  Inner().TakeEvents(now);
+  if (GoLive(now)) return Inner().TakeEvents(now);
+  if (!takeOverAt_) {
+    // The inner host's own input goes nowhere, but for a take-over.
+    Inner().TakeEvents(now);
+    if (GoLive(now)) return {};
+  }
   std::vector<Event> events;
   for (const Record* next = Next(); next != nullptr && next->at == now; next = Next()) {
     if (next->kind == Record::Kind::kEnd) break;

@@ -38,6 +38,20 @@ class ReplayHost : public ForwardingHost {
   // Reads the recording's records again from its start, as the replay comes to them.
   ReplayHost(Host& inner, const Recording& recording, StateChecksum checksum);
 
+  // Hands the game to the player at the next look: from then on the inner host's input
+  // reaches the PC and nothing more is checked. `live` is told at once, with the moment.
+  void TakeOver() { takeOverWanted_ = true; }
+  // Takes the game over by itself on reaching `at`, and until then leaves the inner host out
+  // entirely: a headless script then starts there, as if the run began at that moment.
+  void TakeOverAt(Cycles at) { takeOverAt_ = at; }
+  using LiveSink = std::function<void(Cycles at)>;
+  void OnLive(LiveSink live) { live_ = std::move(live); }
+  bool Live() const { return isLive_; }
+  // The records replayed so far, from the recording's start, and the last checksum found the
+  // same: what a recording carried on from here starts with.
+  std::size_t RecordsReplayed() const { return replayed_; }
+  std::optional<Cycles> LastChecked() const { return lastChecked_; }
+
   // Throws ReplayEnded at the recorded end (or after the last record of a cut recording),
   // ReplayDiffers when the run has passed a recorded moment without stopping there.
   Cycles Wait(Cycles now, Cycles deadline) override;
@@ -51,13 +65,23 @@ class ReplayHost : public ForwardingHost {
 
  private:
   const Record* Next() const { return next_ ? &*next_ : nullptr; }
-  void Advance() { next_ = reader_.Next(); }
+  void Advance() {
+    next_ = reader_.Next();
+    ++replayed_;
+  }
+  // Goes live at `at` if the game is to be taken over there; says whether it is live.
+  bool GoLive(Cycles at);
 
   const Recording& recording_;
   StateChecksum checksum_;
   RecordReader reader_;
   std::optional<Record> next_;
   std::optional<Cycles> lastChecked_;  // the moment of the last checksum found the same
+  std::size_t replayed_ = 0;
+  bool takeOverWanted_ = false;
+  std::optional<Cycles> takeOverAt_;
+  bool isLive_ = false;
+  LiveSink live_;
 };
 
 }  // namespace estirpe::host::record
