@@ -7,6 +7,8 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "app/DataDirectory.h"
 #include "app/ExitStatus.h"
@@ -35,6 +37,7 @@
 #include "shell/Program.h"
 #include "shell/RecordFile.h"
 #include "shell/StateChecksum.h"
+#include "shell/StateReport.h"
 
 namespace estirpe::app {
 
@@ -115,6 +118,14 @@ struct Hosts {
     return *backEnd;
   }
   std::uint64_t Checksum() const { return shell::StateChecksum(*program); }
+  // What the replay says besides: the parts, which only a checksum that differs needs.
+  host::record::ReplayHost::StateNotes Notes() const {
+    return {[this] { return shell::SplitStateChecksum(*program).parts; },
+            [this](std::string_view recorded, std::string_view now) {
+              return shell::StateDifferences(*program, recorded, now);
+            },
+            [this] { return shell::GameStanding(*program); }};
+  }
 };
 
 ExitStatus Main(const Options& options) {
@@ -159,11 +170,15 @@ ExitStatus Main(const Options& options) {
     hosts.writer =
         std::make_unique<host::record::RecordingWriter>(*hosts.recordFile, options.recordFile);
     hosts.writer->WriteHeader(*header);
+    const auto sums = [&hosts]() -> host::record::RecordingHost::StateSums {
+      shell::StateSums split = shell::SplitStateChecksum(*hosts.program);
+      return {split.whole, std::move(split.parts)};
+    };
     hosts.recording =
-        std::make_unique<host::record::RecordingHost>(*hosts.backEnd, *hosts.writer, checksum);
+        std::make_unique<host::record::RecordingHost>(*hosts.backEnd, *hosts.writer, sums);
   } else if (hosts.replayed) {
-    hosts.replay =
-        std::make_unique<host::record::ReplayHost>(*hosts.backEnd, *hosts.replayed, checksum);
+    hosts.replay = std::make_unique<host::record::ReplayHost>(*hosts.backEnd, *hosts.replayed,
+                                                              checksum, hosts.Notes());
   }
 
   platform::Machine machine(hosts.Outer(), {files.Directory(), seed});
@@ -200,7 +215,7 @@ ExitStatus Main(const Options& options) {
       std::cout << "script done at tick " << tick() << '\n';
     } catch (const host::WindowClosed&) {
       ended(host::record::Ending::kClosed);
-      if (hosts.replay) std::cout << "replay stopped at tick " << tick() << ": window closed\n";
+      if (hosts.replay) std::cout << hosts.replay->ConcludeClosed(machine.Now()) << '\n';
     } catch (const host::Interrupted& stop) {
       ended(host::record::Ending::kInterrupted);
       std::cerr << "estirpe: interrupted by " << host::process::SignalName(stop.signal)
