@@ -40,7 +40,7 @@ const char* EndedText(Ending ending) {
   return "?";
 }
 
-std::string WithStanding(std::string line, const std::string& standing) {
+std::string WithStanding(const std::string& line, const std::string& standing) {
   return standing.empty() ? line : line + ", " + standing;
 }
 
@@ -68,13 +68,13 @@ ReplayDiffers ReplayHost::StateDiffers(Cycles now, const Record& checked, const 
                                                Tick(*lastChecked_) + ", line " +
                                                std::to_string(lastCheckedLine_) + ")"
                                          : std::string("since the start");
-  if (recent_.empty()) return ReplayDiffers(now, text + "\n  no input " + since);
+  if (recent_.empty()) return {now, text + "\n  no input " + since};
   text += "\n  the input " + since + ":";
   if (recentDropped_ > 0) {
     text += "\n    (and " + std::to_string(recentDropped_) + " more before these)";
   }
   for (const Record& record : recent_) text += "\n    " + FormatInput(record);
-  return ReplayDiffers(now, text);
+  return {now, text};
 }
 
 Cycles ReplayHost::Wait(Cycles now, Cycles deadline) {
