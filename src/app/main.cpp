@@ -7,6 +7,8 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "app/DataDirectory.h"
 #include "app/ExitStatus.h"
@@ -36,6 +38,7 @@
 #include "shell/Program.h"
 #include "shell/RecordFile.h"
 #include "shell/StateChecksum.h"
+#include "shell/StateReport.h"
 
 namespace estirpe::app {
 
@@ -117,6 +120,19 @@ struct Hosts {
     return *backEnd;
   }
   std::uint64_t Checksum() const { return shell::StateChecksum(*program); }
+  // The checksum with its parts, as a recording keeps it.
+  host::record::RecordingHost::StateSums Sums() const {
+    shell::StateSums split = shell::SplitStateChecksum(*program);
+    return {split.whole, std::move(split.parts)};
+  }
+  // What the replay says besides: the parts, which only a checksum that differs needs.
+  host::record::ReplayHost::StateNotes Notes() const {
+    return {[this] { return shell::SplitStateChecksum(*program).parts; },
+            [this](std::string_view recorded, std::string_view now) {
+              return shell::StateDifferences(*program, recorded, now);
+            },
+            [this] { return shell::GameStanding(*program); }};
+  }
 };
 
 // A replay watched in the window stays at its end, where the viewer may go back from: true
@@ -175,6 +191,7 @@ ExitStatus Main(const Options& options) {
   host::audio::SoundRecorder recorder;
   hosts.backEnd = MakeHost(options, std::move(script), outputs.Recording() ? &recorder : nullptr);
   const auto checksum = [&hosts] { return hosts.Checksum(); };
+  const auto sums = [&hosts] { return hosts.Sums(); };
   const auto startRecording = [&] {
     hosts.recordFile.emplace(host::files::PathOf(options.recordFile));
     hosts.writer =
@@ -184,7 +201,7 @@ ExitStatus Main(const Options& options) {
   if (!options.recordFile.empty() && !hosts.replayed) {
     startRecording();
     hosts.recording =
-        std::make_unique<host::record::RecordingHost>(*hosts.backEnd, *hosts.writer, checksum);
+        std::make_unique<host::record::RecordingHost>(*hosts.backEnd, *hosts.writer, sums);
   }
   // In the window a replay is watched: the viewer's keys, the seeks and the take-over.
   std::optional<host::record::ViewerHost> viewer;
@@ -217,14 +234,15 @@ ExitStatus Main(const Options& options) {
     if (hosts.replayed) {
       hosts.recording.reset();
       hosts.replay = std::make_unique<host::record::ReplayHost>(
-          viewer ? static_cast<host::Host&>(*viewer) : *hosts.backEnd, *hosts.replayed, checksum);
+          viewer ? static_cast<host::Host&>(*viewer) : *hosts.backEnd, *hosts.replayed, checksum,
+          hosts.Notes());
       hosts.replay->OnLive(takeOver);
       if (options.takeOverTick) {
         hosts.replay->TakeOverAt(*options.takeOverTick * host::kCyclesPerTick);
       }
       if (viewer) viewer->OnTakeOver([&hosts] { hosts.replay->TakeOver(); });
       if (!options.recordFile.empty()) {
-        hosts.recording = std::make_unique<host::record::RecordingHost>(*hosts.replay, checksum);
+        hosts.recording = std::make_unique<host::record::RecordingHost>(*hosts.replay, sums);
       }
     }
     platform::Machine machine(hosts.Outer(), {files.Directory(), seed});
@@ -252,7 +270,11 @@ ExitStatus Main(const Options& options) {
         hosts.backEnd->PlayOut();
         if (hosts.replay && !hosts.replay->Live()) {
           const std::string line = hosts.replay->Conclude(machine.Now(), true);
-          again = viewer && StayAtTheEnd(*viewer, machine.Now(), line, endLine);
+          if (viewer) {
+            again = StayAtTheEnd(*viewer, machine.Now(), line, endLine);
+          } else {
+            std::cout << line << '\n';
+          }
         } else if (headless != nullptr) {
           std::cout << "quit at tick " << tick() << '\n';
         }
@@ -262,9 +284,7 @@ ExitStatus Main(const Options& options) {
       } catch (const host::WindowClosed&) {
         ended(host::record::Ending::kClosed);
         if (hosts.replay && !hosts.replay->Live()) {
-          std::cout << endLine.value_or("replay stopped at tick " + std::to_string(tick()) +
-                                        ": window closed")
-                    << '\n';
+          std::cout << endLine.value_or(hosts.replay->ConcludeClosed(machine.Now())) << '\n';
         }
       } catch (const host::Interrupted& stop) {
         ended(host::record::Ending::kInterrupted);
@@ -275,7 +295,11 @@ ExitStatus Main(const Options& options) {
         again = true;
       } catch (const host::record::ReplayEnded&) {
         const std::string line = hosts.replay->Conclude(machine.Now(), false);
-        again = viewer && StayAtTheEnd(*viewer, machine.Now(), line, endLine);
+        if (viewer) {
+          again = StayAtTheEnd(*viewer, machine.Now(), line, endLine);
+        } else {
+          std::cout << line << '\n';
+        }
       }
     } catch (const host::record::ReplayDiffers& error) {
       std::cerr << "estirpe: " << host::files::Printable(options.replayFile) << ": " << error.what()

@@ -61,6 +61,28 @@ void Machine::HashState(Checksum& hash) const {
   hash.Add(lastActivity_);
 }
 
+void Machine::HashPart(MachinePart part, Checksum& hash) const {
+  switch (part) {
+    case MachinePart::kMemory:
+      hash.Add(bank_.Bytes());
+      break;
+    case MachinePart::kVideo:
+      video_.HashState(hash);
+      break;
+    case MachinePart::kSpeaker:
+      speaker_.HashState(hash);
+      music_.HashState(hash);
+      break;
+    case MachinePart::kKeys:
+      keyboard_.HashState(hash);
+      hash.Add(lastActivity_);
+      break;
+    case MachinePart::kRandom:
+      random_.HashState(hash);
+      break;
+  }
+}
+
 void Machine::Present() {
   if (!host_.ShowsFrames()) return;
   const bool blink = BlinkVisible();

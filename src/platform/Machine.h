@@ -26,6 +26,11 @@
 
 namespace estirpe::platform {
 
+// The parts of the PC's state that a recording hashes one by one, to tell which part two runs
+// differ in.
+enum class MachinePart { kMemory, kVideo, kSpeaker, kKeys, kRandom };
+inline constexpr int kMachineParts = 5;
+
 struct MachineOptions {
   std::filesystem::path dataDirectory;
   std::uint64_t seed = 1;
@@ -88,6 +93,9 @@ class Machine {
   // Folds the whole state of the PC into `hash`: memory, video, speaker, keyboard, random
   // numbers. Two runs that agree here have the same hardware in the same state.
   void HashState(Checksum& hash) const;
+  // Folds one part of it into `hash` (the clock, which a replay compares at equal moments, is
+  // in none).
+  void HashPart(MachinePart part, Checksum& hash) const;
 
  private:
   void Present();

@@ -1,7 +1,8 @@
 #include "shell/StateReport.h"
 
 #include <cstdio>
-#include <sstream>
+#include <string>
+#include <utility>
 
 #include "platform/Cp437.h"
 
@@ -28,38 +29,34 @@ std::string Quoted(std::string_view cp437) {
 
 class JsonObject {
  public:
-  void Add(std::string_view name, long value) { Field(name) << value; }
-  void Add(std::string_view name, std::string_view cp437) { Field(name) << Quoted(cp437); }
+  void Add(std::string_view name, long value) {
+    fields_.push_back({std::string(name), std::to_string(value)});
+  }
+  void Add(std::string_view name, std::string_view cp437) {
+    fields_.push_back({std::string(name), Quoted(cp437)});
+  }
   template <typename Array>
   void AddArray(std::string_view name, const Array& values) {
-    std::ostream& out = Field(name);
-    out << '[';
+    std::string text = "[";
     for (std::size_t i = 1; i < values.size(); ++i) {
-      if (i > 1) out << ", ";
+      if (i > 1) text += ", ";
       if constexpr (std::is_same_v<typename Array::value_type, std::string>) {
-        out << Quoted(values[i]);
+        text += Quoted(values[i]);
       } else {
-        out << values[i];
+        text += std::to_string(values[i]);
       }
     }
-    out << ']';
+    fields_.push_back({std::string(name), text + "]"});
   }
-  std::string Text() const { return out_.str() + "\n}"; }
+  std::vector<StateField> Take() { return std::move(fields_); }
 
  private:
-  std::ostream& Field(std::string_view name) {
-    out_ << (first_ ? "{\n  \"" : ",\n  \"") << name << "\": ";
-    first_ = false;
-    return out_;
-  }
-
-  std::ostringstream out_;
-  bool first_ = true;
+  std::vector<StateField> fields_;
 };
 
 }  // namespace
 
-std::string StateJson(const Program& program) {
+std::vector<StateField> StateFields(const Program& program) {
   JsonObject json;
   json.Add("screen", ScreenName(program.screen));
   json.Add("videoMode", static_cast<long>(program.machine.Video().Mode()));
@@ -120,7 +117,21 @@ std::string StateJson(const Program& program) {
   ESTIRPE_FIELD(boxWidth);
   ESTIRPE_FIELD(boxHit);
 #undef ESTIRPE_FIELD
-  return json.Text();
+  return json.Take();
+}
+
+std::string StateJson(const Program& program) {
+  std::string text;
+  for (const StateField& field : StateFields(program)) {
+    text += (text.empty() ? "{\n  \"" : ",\n  \"") + field.name + "\": " + field.value;
+  }
+  return text + "\n}";
+}
+
+std::string GameStanding(const Program& program) {
+  if (program.screen != Screen::kGame && program.screen != Screen::kEnd) return "";
+  return "score " + std::to_string(program.game.score) + ", lives " +
+         std::to_string(program.game.lives);
 }
 
 }  // namespace estirpe::shell

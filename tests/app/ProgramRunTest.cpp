@@ -828,8 +828,9 @@ TEST_F(ProgramRunTest, AScriptedGameRecordedAndReplayedGivesTheSameStatesAtTheSa
   const Result replayed =
       Run(WithData({"--headless", "--replay", In("game.rec"), "--script", In("look.txt")}));
   ASSERT_EQ(replayed.status, 0) << replayed.err;
-  EXPECT_EQ(LastLine(replayed.out),
-            "replay matches at tick " + LastLine(played.out).substr(sizeof("script done at tick")));
+  EXPECT_EQ(LastLine(replayed.out), "replay matches at tick " +
+                                        LastLine(played.out).substr(sizeof("script done at tick")) +
+                                        ", score 0, lives 2: the script ran out");
   for (const char* dump : {"1.json", "2.json", "3.json"}) {
     const std::string was = Slurp(work / ("played" + std::string(dump)));
     EXPECT_FALSE(was.empty()) << dump;
@@ -866,6 +867,85 @@ TEST_F(ProgramRunTest, AnEventMovedByATickFailsTheReplayAtTheFirstChecksumAfterI
   EXPECT_NE(result.err.find("replay differs at tick " + std::to_string(failsAt) + ":"),
             std::string::npos)
       << result.err;
+  // The input that led there is shown as the recording has it.
+  EXPECT_NE(result.err.find("\n    " + later.text + "\n"), std::string::npos) << result.err;
+}
+
+TEST_F(ProgramRunTest, AReplayThatDiffersSaysWhichPartAndTheInputSinceTheLastMatch) {
+  std::ofstream(work / "r.txt", std::ios::binary)
+      << "estirpe records 1\n300 ROCA\n0 \n0 \n0 \n0 \n0 \n";
+  ASSERT_EQ(RunScript(PlayedScript(In("d")), {"--records", In("r.txt"), "--record", In("game.rec")})
+                .status,
+            0);
+  const std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
+  const auto replay = [&](const std::vector<RecordLine>& edited) {
+    std::ofstream(work / "edited.rec", std::ios::binary) << Joined(edited);
+    return Run(WithData({"--headless", "--replay", In("edited.rec")}));
+  };
+  const auto isSum = [](const RecordLine& line) {
+    return line.text.find(" sum ") != std::string::npos;
+  };
+  const auto edited = [&](const std::string& from, const std::string& to) {
+    std::vector<RecordLine> copy = lines;
+    for (RecordLine& line : copy) {
+      if (line.text == from) line.text = to;
+    }
+    return copy;
+  };
+  const auto firstSum = std::find_if(lines.begin(), lines.end(), isSum);
+  ASSERT_NE(firstSum, lines.end());
+  const std::string firstLine = std::to_string(firstSum - lines.begin() + 1);
+  // A part of the PC, and a variable among the few of its bucket, from the first checksum on.
+  const Result seed = replay(edited("seed 1", "seed 2"));
+  EXPECT_EQ(seed.status, 5);
+  EXPECT_NE(seed.err.find("replay differs at tick 0: the state is not the recorded one (line " +
+                          firstLine +
+                          ")\n  what differs: the random numbers\n  no input since the start\n"),
+            std::string::npos)
+      << seed.err;
+  const Result name = replay(edited("record 300 \"ROCA\"", "record 300 \"RACA\""));
+  const std::string said = name.err.substr(name.err.find("what differs: "));
+  EXPECT_EQ(said.rfind("what differs: one of ", 0), 0u) << name.err;
+  EXPECT_LT(said.find("recordName"), said.find('\n')) << name.err;
+  EXPECT_EQ(said.find("the video"), std::string::npos) << name.err;
+
+  // A burst of held keys after a checksum: only the latest inputs are listed.
+  std::vector<RecordLine> burst = lines;
+  const auto second =
+      std::find_if(std::find_if(burst.begin(), burst.end(), isSum) + 1, burst.end(), isSum);
+  ASSERT_NE(second, burst.end());
+  const std::int64_t checkedTick = second->at / 65536;
+  const int checkedLine = static_cast<int>(second - burst.begin()) + 1;
+  burst.insert(second + 1, 70,
+               {std::to_string(checkedTick + 2) + "+0 down 30", (checkedTick + 2) * 65536});
+  const auto failed = std::find_if(burst.begin() + checkedLine, burst.end(), isSum);
+  const auto inputs = failed - (burst.begin() + checkedLine);
+  const Result many = replay(burst);
+  EXPECT_EQ(many.status, 5);
+  std::string listing = "the input since the last checksum that matched (tick " +
+                        std::to_string(checkedTick) + ", line " + std::to_string(checkedLine) +
+                        "):\n    (and " + std::to_string(inputs - 64) + " more before these)\n";
+  for (auto line = failed - 64; line != failed; ++line) listing += "    " + line->text + "\n";
+  EXPECT_NE(many.err.find("(line " + std::to_string(failed - burst.begin() + 1) + ")\n"),
+            std::string::npos)
+      << many.err;
+  EXPECT_NE(many.err.find(listing), std::string::npos) << many.err << "\nwanted:\n" << listing;
+
+  // A recording whose checksums have no parts replays as before, and cannot say what differs.
+  std::vector<RecordLine> bare = lines;
+  for (RecordLine& line : bare) {
+    if (line.at >= 0 && (isSum(line) || line.text.find(" end ") != std::string::npos)) {
+      line.text.erase(line.text.rfind(' '));
+    }
+  }
+  const Result old = replay(bare);
+  EXPECT_EQ(old.status, 0) << old.err;
+  EXPECT_EQ(LastLine(old.out).rfind("replay matches at tick ", 0), 0u) << old.out;
+  bare[firstSum - lines.begin()].text = "0+0 sum 0123456789abcdef";
+  EXPECT_NE(replay(bare).err.find("(line " + firstLine +
+                                  ")\n  what differs: the recording does not say (its checksums "
+                                  "have no parts)\n"),
+            std::string::npos);
 }
 
 TEST_F(ProgramRunTest, RecordingsThatCannotBeReplayedHereAreRefusedBeforeAnythingRuns) {
@@ -952,7 +1032,7 @@ TEST_F(ProgramRunTest, ARecordingCutShortReplaysToItsEndAndSaysWhatItChecked) {
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(LastLine(result.out), "replay matches up to tick " +
                                       std::to_string(lastSum->at / 65536) +
-                                      ", where the recording was cut");
+                                      ", score 0, lives 2: the recording was cut short");
 }
 
 TEST_F(ProgramRunTest, AnEditedRecordingOrOneOfAnotherVersionStillReplays) {
@@ -984,7 +1064,7 @@ TEST_F(ProgramRunTest, ARecordingThatDidNotQuitDiffersFromARunThatQuits) {
   const std::string last = lines.back().text;
   ASSERT_NE(last.find(" end quit "), std::string::npos) << last;
   const std::string at = last.substr(0, last.find(' '));
-  const std::string sum = last.substr(last.rfind(' '));
+  const std::string sum = last.substr(last.find(" end quit ") + sizeof(" end quit ") - 2);
   const auto endingWith = [&](const std::string& ending) {
     lines.back().text = at + " end " + ending + sum;
     std::ofstream(work / "other.rec", std::ios::binary) << Joined(lines);
@@ -1009,6 +1089,36 @@ TEST_F(ProgramRunTest, ARecordingThatDidNotQuitDiffersFromARunThatQuits) {
   EXPECT_NE(window.err.find("the recording ends with the window closed at " + at),
             std::string::npos)
       << window.err;
+}
+
+TEST_F(ProgramRunTest, AReplayThatMatchesSaysHowTheRunEndedAndHowTheGameStood) {
+  ASSERT_EQ(RunScript("wait 30\ndown ESC\nwait 100\n", {"--record", In("quit.rec")}).status, 0);
+  ASSERT_EQ(RunScript(PlayedScript(In("d")), {"--record", In("game.rec")}).status, 0);
+  std::vector<RecordLine> game = RecordLines(Slurp(work / "game.rec"));
+  const std::string end = game.back().text;
+  const std::string tick = end.substr(0, end.find('+'));
+  // The game's recording with another recorded ending; "quit" stands for the other recording.
+  const auto endingWith = [&](const std::string& ending) {
+    if (ending == "quit") return In("quit.rec");
+    game.back().text = end.substr(0, end.find(" end ")) + " end " + ending +
+                       end.substr(end.find(" end stopped ") + sizeof(" end stopped ") - 2);
+    std::ofstream(work / "ended.rec", std::ios::binary) << Joined(game);
+    return In("ended.rec");
+  };
+  const std::string quitEnd = LastLine(Slurp(work / "quit.rec"));
+  const std::pair<std::string, std::string> cases[] = {
+      {"quit",
+       "replay matches at tick " + quitEnd.substr(0, quitEnd.find('+')) + ": the program quit"},
+      {"stopped", "replay matches at tick " + tick + ", score 0, lives 2: the script ran out"},
+      {"closed", "replay matches at tick " + tick + ", score 0, lives 2: the window was closed"},
+      {"interrupted",
+       "replay matches at tick " + tick + ", score 0, lives 2: the run was interrupted"},
+  };
+  for (const auto& [ending, said] : cases) {
+    const Result result = Run(WithData({"--headless", "--replay", endingWith(ending)}));
+    EXPECT_EQ(result.status, 0) << ending << ": " << result.err;
+    EXPECT_EQ(LastLine(result.out), said);
+  }
 }
 
 TEST_F(ProgramRunTest, ARunFromAKeptRecordTableReplaysFromThatTable) {

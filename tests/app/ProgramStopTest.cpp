@@ -52,15 +52,18 @@ bool Digits(std::string_view text, const char* allowed = "0123456789") {
   return !text.empty() && text.find_first_not_of(allowed) == std::string_view::npos;
 }
 
-// "T+C end interrupted HEX", at tick `tick` if given.
+// "T+C end interrupted HEX PARTS", at tick `tick` if given.
 bool InterruptedEnd(const std::string& line, const std::string& tick) {
   const std::size_t plus = line.find('+');
   const std::size_t end = line.find(" end interrupted ");
   if (plus == std::string::npos || end == std::string::npos || end < plus) return false;
-  const std::string sum = line.substr(end + sizeof(" end interrupted ") - 1);
+  // The checksum, then its parts.
+  const std::string sums = line.substr(end + sizeof(" end interrupted ") - 1);
+  const std::size_t space = sums.find(' ');
   return Digits(line.substr(0, plus)) && (tick.empty() || line.substr(0, plus) == tick) &&
-         Digits(line.substr(plus + 1, end - plus - 1)) && sum.size() == 16 &&
-         Digits(sum, "0123456789abcdef");
+         Digits(line.substr(plus + 1, end - plus - 1)) && space == 16 &&
+         Digits(sums.substr(0, space), "0123456789abcdef") &&
+         Digits(sums.substr(space + 1), "0123456789abcdef");
 }
 
 std::string LastLine(std::string text) {
@@ -144,7 +147,8 @@ class ProgramStopTest : public ::testing::Test {
     const std::optional<Result> status = replay.Wait(60s);
     ASSERT_TRUE(status && status->signal == 0) << Slurp(In("replay.err"));
     EXPECT_EQ(status->status, 0) << Slurp(In("replay.err"));
-    EXPECT_EQ(LastLine(Slurp(In("replay.out"))), "replay matches at tick " + tick);
+    EXPECT_EQ(LastLine(Slurp(In("replay.out"))),
+              "replay matches at tick " + tick + ": the run was interrupted");
     fs::remove(In("replay.out"));
     fs::remove(In("replay.err"));
   }

@@ -31,12 +31,12 @@ TEST(Recording, WhatIsWrittenReadsBackTheSame) {
                         "\xC3\x91"
                         "AND\xC3\x9A"},
                        {0, ""}}});
-  writer.WriteChecksum(0, 0xfedcba9876543210);
+  writer.WriteChecksum(0, 0xfedcba9876543210, "0f1e2d");
   writer.WriteEvent(3 * kCyclesPerTick + 2048, KeyEvent{30, true});
   writer.WriteEvent(3 * kCyclesPerTick + 2048, TextEvent{"\xC3\x91\"\\\x1B\x7F"});
   writer.WriteStop(4 * kCyclesPerTick);
   writer.WriteEvent(5 * kCyclesPerTick, KeyEvent{30, false});
-  writer.WriteEnd(9 * kCyclesPerTick + 1, Ending::kClosed, 42);
+  writer.WriteEnd(9 * kCyclesPerTick + 1, Ending::kClosed, 42, "a");
   EXPECT_NE(out.str().find("3+2048 down 30\n3+2048 text \"\xC3\x91\\\"\\\\\\x1b\\x7f\"\n"),
             std::string::npos)
       << out.str();
@@ -53,6 +53,8 @@ TEST(Recording, WhatIsWrittenReadsBackTheSame) {
             "AND\xC3\x9A");
   ASSERT_EQ(records.size(), 6u);
   EXPECT_EQ(records[0].sum, 0xfedcba9876543210u);
+  EXPECT_EQ(records[0].parts, "0f1e2d");
+  EXPECT_EQ(records[5].parts, "a");
   EXPECT_EQ(std::get<TextEvent>(records[2].event).utf8, "\xC3\x91\"\\\x1B\x7F");
   EXPECT_EQ(records[3].kind, Record::Kind::kStop);
   EXPECT_FALSE(std::get<KeyEvent>(records[4].event).down);
@@ -81,6 +83,7 @@ TEST(Recording, HandEditedFormsAreRead) {
   EXPECT_EQ(edited.Records().size(), 2u);
   ASSERT_TRUE(edited.Complete());
   EXPECT_EQ(edited.end->ending, Ending::kClosed);
+  EXPECT_EQ(edited.end->parts, "");  // a checksum without parts, as older recordings have
   EXPECT_EQ(Read(std::string(kHeader) + "0+0" + kSum + "1+0 end interrupted 0000000000000000\n")
                 .end->ending,
             Ending::kInterrupted);
@@ -124,6 +127,10 @@ TEST(Recording, DamageIsRefusedNamingTheLine) {
       {h + "1+0 end quit 0000000000000000\n2+0 up 2\n", "line 6: a record after the end"},
       {h + "1+0 end won 0000000000000000\n", "line 5: not an ending: won"},
       {h + "1+0 sum 12345\n", "line 5: not a checksum: 12345"},
+      {h + "1+0 sum 0123456789abcdef 12G\n", "line 5: not a checksum's parts: 12G"},
+      {h + "1+0 sum 0123456789abcdef " + std::string(33, 'a') + "\n",
+       "line 5: not a checksum's parts: aaaa"},
+      {h + "1+0 end quit 0123456789abcdef a b\n", "line 5: more than the record holds"},
       {h + "1+0 text \"a\\q\"\n", "line 5: a bad escape"},
       {h + "1+0 text \"a\n", "line 5: the text has no closing quote"},
       {h + "1+0 jump\xFF\n", "line 5: not a record: jump\\xff"},

@@ -88,6 +88,7 @@ class Words {
   void End() {
     if (!rest_.empty()) Fail("more than the record holds");
   }
+  bool AtEnd() const { return rest_.empty(); }
 
   std::uint64_t Number(const char* what, std::uint64_t max) {
     const std::string_view word = Next(what);
@@ -117,6 +118,15 @@ class Words {
       Fail("not a checksum: " + Printable(word));
     }
     return value;
+  }
+
+  std::string Parts() {
+    const std::string_view word = Next("parts");
+    if (word.size() > kMaxSumParts ||
+        word.find_first_not_of("0123456789abcdef") != std::string_view::npos) {
+      Fail("not a checksum's parts: " + Printable(word));
+    }
+    return std::string(word);
   }
 
   Cycles Moment() {
@@ -196,6 +206,7 @@ Record ReadRecord(Words& words) {
   } else if (kind == "sum") {
     record.kind = Record::Kind::kChecksum;
     record.sum = words.Sum();
+    if (!words.AtEnd()) record.parts = words.Parts();
   } else if (kind == "end") {
     record.kind = Record::Kind::kEnd;
     const std::string_view how = words.Next("ending");
@@ -211,6 +222,7 @@ Record ReadRecord(Words& words) {
       words.Fail("not an ending: " + Words::Printable(how));
     }
     record.sum = words.Sum();
+    if (!words.AtEnd()) record.parts = words.Parts();
   } else {
     words.Fail("not a record: " + Words::Printable(kind));
   }
@@ -222,6 +234,15 @@ Record ReadRecord(Words& words) {
 
 std::string FormatMoment(Cycles at) {
   return std::to_string(at / kCyclesPerTick) + "+" + std::to_string(at % kCyclesPerTick);
+}
+
+std::string FormatInput(const Record& record) {
+  std::string line = FormatMoment(record.at);
+  if (record.kind != Record::Kind::kEvent) return line + " stop";
+  if (const auto* key = std::get_if<KeyEvent>(&record.event)) {
+    return line + (key->down ? " down " : " up ") + std::to_string(key->scanCode);
+  }
+  return line + " text " + Quote(std::get<TextEvent>(record.event).utf8);
 }
 
 const char* EndingName(Ending ending) {
@@ -475,22 +496,22 @@ void RecordingWriter::WriteHeader(const Header& header) {
 }
 
 void RecordingWriter::WriteEvent(Cycles at, const Event& event) {
-  out_ << FormatMoment(at);
-  if (const auto* key = std::get_if<KeyEvent>(&event)) {
-    out_ << (key->down ? " down " : " up ") << static_cast<int>(key->scanCode) << '\n';
-  } else {
-    const std::string& text = std::get<TextEvent>(event).utf8;
-    if (text.size() > kMaxText) {
-      throw std::runtime_error("cannot record " + name_ + ": a typed text of " +
-                               std::to_string(text.size()) + " bytes");
-    }
-    out_ << " text " << Quote(text) << '\n';
+  if (const auto* text = std::get_if<TextEvent>(&event); text && text->utf8.size() > kMaxText) {
+    throw std::runtime_error("cannot record " + name_ + ": a typed text of " +
+                             std::to_string(text->utf8.size()) + " bytes");
   }
+  Record record;
+  record.at = at;
+  record.event = event;
+  out_ << FormatInput(record) << '\n';
   if (!out_) Flush();
 }
 
 void RecordingWriter::WriteStop(Cycles at) {
-  out_ << FormatMoment(at) << " stop\n";
+  Record record;
+  record.kind = Record::Kind::kStop;
+  record.at = at;
+  out_ << FormatInput(record) << '\n';
   if (!out_) Flush();
 }
 
@@ -511,21 +532,23 @@ void RecordingWriter::WriteRecord(const Record& record) {
       WriteTakeOver(record.at);
       return;
     case Record::Kind::kChecksum:
-      WriteChecksum(record.at, record.sum);
+      WriteChecksum(record.at, record.sum, record.parts);
       return;
     case Record::Kind::kEnd:
-      WriteEnd(record.at, record.ending, record.sum);
+      WriteEnd(record.at, record.ending, record.sum, record.parts);
       return;
   }
 }
 
-void RecordingWriter::WriteChecksum(Cycles at, std::uint64_t sum) {
-  out_ << FormatMoment(at) << " sum " << Hex(sum) << '\n';
+void RecordingWriter::WriteChecksum(Cycles at, std::uint64_t sum, const std::string& parts) {
+  out_ << FormatMoment(at) << " sum " << Hex(sum) << (parts.empty() ? "" : " ") << parts << '\n';
   Flush();
 }
 
-void RecordingWriter::WriteEnd(Cycles at, Ending ending, std::uint64_t sum) {
-  out_ << FormatMoment(at) << " end " << EndingName(ending) << ' ' << Hex(sum) << '\n';
+void RecordingWriter::WriteEnd(Cycles at, Ending ending, std::uint64_t sum,
+                               const std::string& parts) {
+  out_ << FormatMoment(at) << " end " << EndingName(ending) << ' ' << Hex(sum)
+       << (parts.empty() ? "" : " ") << parts << '\n';
   Flush();
 }
 

@@ -15,8 +15,9 @@
 //   342+4096 text "a"
 //   350+0 stop
 //   355+0 takeover               a player took the game over from a replay here
-//   360+0 sum 89abcdef01234567
-//   1200+512 end quit 0123456789abcdef   or end closed, end stopped, end interrupted
+//   360+0 sum 89abcdef01234567 0f3a9...  the whole state's checksum, then short hashes of its
+//                                         parts (optional: older recordings have none)
+//   1200+512 end quit 0123456789abcdef 0f3a9...   or end closed, end stopped, end interrupted
 
 #include <cstdint>
 #include <istream>
@@ -45,6 +46,9 @@ inline constexpr Cycles kMaxChecksumGap = 5 * kChecksumPeriod;
 // The longest line, in bytes, not counting its end. A longer one is damage, refused as soon as
 // it passes the limit.
 inline constexpr std::size_t kMaxRecordingLine = 8192;
+// The most hex digits a checksum's parts may have. What they mean is the program's business:
+// the recording only carries them.
+inline constexpr std::size_t kMaxSumParts = 32;
 
 struct DataFileSum {
   std::string name;
@@ -75,6 +79,7 @@ struct Record {
   Cycles at = 0;
   Event event;                    // kEvent
   std::uint64_t sum = 0;          // kChecksum, kEnd: the state's checksum
+  std::string parts;              // kChecksum, kEnd: its parts' hex digits, empty if not given
   Ending ending = Ending::kQuit;  // kEnd
   int line = 0;                   // where it stands in the file
 };
@@ -132,6 +137,8 @@ class RecordReader {
 };
 
 std::string FormatMoment(Cycles at);
+// An input record (an event or a stop) as its line in a recording, without the line end.
+std::string FormatInput(const Record& record);
 const char* EndingName(Ending ending);
 
 // Writes a recording as the run goes. Flushes with every checksum and at the end, so that a
@@ -147,8 +154,9 @@ class RecordingWriter {
   void WriteTakeOver(Cycles at);
   // Any record as it was read: for a recording carried on into a new one.
   void WriteRecord(const Record& record);
-  void WriteChecksum(Cycles at, std::uint64_t sum);
-  void WriteEnd(Cycles at, Ending ending, std::uint64_t sum);
+  // `parts`: the checksum's parts as hex digits, or empty for none.
+  void WriteChecksum(Cycles at, std::uint64_t sum, const std::string& parts = {});
+  void WriteEnd(Cycles at, Ending ending, std::uint64_t sum, const std::string& parts = {});
 
  private:
   void Flush();

@@ -17,7 +17,8 @@ std::vector<Event> RecordingHost::TakeEvents(Cycles now) {
   }
   // The state as it stands before this moment's input, which a replay sees the same way.
   if (now >= nextChecksum_) {
-    writer_->WriteChecksum(now, checksum_());
+    const StateSums sums = checksum_();
+    writer_->WriteChecksum(now, sums.whole, sums.parts);
     nextChecksum_ = (now / kChecksumPeriod + 1) * kChecksumPeriod;
   }
   std::vector<Event> events = Inner().TakeEvents(now);

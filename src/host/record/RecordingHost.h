@@ -1,10 +1,12 @@
 #pragma once
 // Records a run around any host: every input event at the moment the PC takes it in, every
 // wait the host ended early without input, and a checksum of the PC's state at the first look
-// on or after every 18th tick.
+// on or after every 18th tick, with its parts' short hashes beside it when the run gives them.
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "host/ForwardingHost.h"
 #include "host/record/Recording.h"
@@ -13,7 +15,16 @@ namespace estirpe::host::record {
 
 class RecordingHost : public ForwardingHost {
  public:
-  using StateChecksum = std::function<std::uint64_t()>;
+  // The whole checksum, and its parts as hex digits (empty for none). A bare number is a
+  // checksum without parts.
+  struct StateSums {
+    StateSums(std::uint64_t whole = 0,
+              std::string parts = {})  // NOLINT(google-explicit-constructor)
+        : whole(whole), parts(std::move(parts)) {}
+    std::uint64_t whole;
+    std::string parts;
+  };
+  using StateChecksum = std::function<StateSums()>;
 
   RecordingHost(Host& inner, RecordingWriter& writer, StateChecksum checksum)
       : ForwardingHost(inner), writer_(&writer), checksum_(std::move(checksum)) {}
@@ -32,7 +43,9 @@ class RecordingHost : public ForwardingHost {
 
   // The last record: how the run ended, at the moment the PC's clock stood.
   void End(Cycles now, Ending ending) {
-    if (writer_ != nullptr) writer_->WriteEnd(now, ending, checksum_());
+    if (writer_ == nullptr) return;
+    const StateSums sums = checksum_();
+    writer_->WriteEnd(now, ending, sums.whole, sums.parts);
   }
 
  private:

@@ -1,6 +1,7 @@
 #include "host/record/ReplayHost.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace estirpe::host::record {
 
@@ -24,12 +25,33 @@ const char* EndingText(Ending ending) {
   return "?";
 }
 
+// How a run that matched ended, for the line that says so.
+const char* EndedText(Ending ending) {
+  switch (ending) {
+    case Ending::kQuit:
+      return "the program quit";
+    case Ending::kClosed:
+      return "the window was closed";
+    case Ending::kScriptDone:
+      return "the script ran out";
+    case Ending::kInterrupted:
+      return "the run was interrupted";
+  }
+  return "?";
+}
+
+std::string WithStanding(const std::string& line, const std::string& standing) {
+  return standing.empty() ? line : line + ", " + standing;
+}
+
 }  // namespace
 
-ReplayHost::ReplayHost(Host& inner, const Recording& recording, StateChecksum checksum)
+ReplayHost::ReplayHost(Host& inner, const Recording& recording, StateChecksum checksum,
+                       StateNotes notes)
     : ForwardingHost(inner),
       recording_(recording),
       checksum_(std::move(checksum)),
+      notes_(std::move(notes)),
       reader_(recording),
       next_(reader_.Next()) {}
 
@@ -39,6 +61,28 @@ bool ReplayHost::GoLive(Cycles at) {
   isLive_ = true;
   if (live_) live_(at);
   return true;
+}
+
+ReplayDiffers ReplayHost::StateDiffers(Cycles now, const Record& checked, const char* what) const {
+  std::string text = std::string(what) + " (line " + std::to_string(checked.line) + ")";
+  if (checked.parts.empty()) {
+    text += "\n  what differs: the recording does not say (its checksums have no parts)";
+  } else if (notes_.parts && notes_.differences) {
+    const std::string differences = notes_.differences(checked.parts, notes_.parts());
+    text += "\n  what differs: " +
+            (differences.empty() ? std::string("no part's short hash shows it") : differences);
+  }
+  const std::string since = lastChecked_ ? "since the last checksum that matched (tick " +
+                                               Tick(*lastChecked_) + ", line " +
+                                               std::to_string(lastCheckedLine_) + ")"
+                                         : std::string("since the start");
+  if (recent_.empty()) return {now, text + "\n  no input " + since};
+  text += "\n  the input " + since + ":";
+  if (recentDropped_ > 0) {
+    text += "\n    (and " + std::to_string(recentDropped_) + " more before these)";
+  }
+  for (const Record& record : recent_) text += "\n    " + FormatInput(record);
+  return {now, text};
 }
 
 Cycles ReplayHost::Wait(Cycles now, Cycles deadline) {
@@ -84,12 +128,20 @@ std::vector<Event> ReplayHost::TakeEvents(Cycles now) {
     if (next->kind == Record::Kind::kEnd) break;
     if (next->kind == Record::Kind::kChecksum) {
       if (const std::uint64_t sum = checksum_(); sum != next->sum) {
-        throw ReplayDiffers(
-            now, "the state is not the recorded one (line " + std::to_string(next->line) + ")");
+        throw StateDiffers(now, *next, "the state is not the recorded one");
       }
       lastChecked_ = now;
-    } else if (next->kind == Record::Kind::kEvent) {
-      events.push_back(next->event);
+      lastCheckedLine_ = next->line;
+      lastStanding_ = notes_.standing ? notes_.standing() : std::string();
+      recent_.clear();
+      recentDropped_ = 0;
+    } else {
+      if (next->kind == Record::Kind::kEvent) events.push_back(next->event);
+      if (recent_.size() == kRecentInputs) {
+        recent_.pop_front();
+        ++recentDropped_;
+      }
+      recent_.push_back(*next);
     }
     Advance();
   }
@@ -104,7 +156,7 @@ std::string ReplayHost::Conclude(Cycles now, bool quit) const {
       if (!lastChecked_) {
         throw ReplayDiffers(now, "the recording was cut before a checksum this run could check");
       }
-      return "replay matches up to tick " + Tick(*lastChecked_) + ", where the recording was cut";
+      return UpToLastCheck("the recording was cut short");
     }
   } else if (next->kind != Record::Kind::kEnd) {
     throw ReplayDiffers(now, quit ? "the program quit before the recording's end"
@@ -116,11 +168,22 @@ std::string ReplayHost::Conclude(Cycles now, bool quit) const {
                                  " at " + FormatMoment(end.at) + ", this run " +
                                  (quit ? "quit" : "stopped") + " at " + FormatMoment(now));
   }
-  if (checksum_() != end.sum) {
-    throw ReplayDiffers(
-        now, "the final state is not the recorded one (line " + std::to_string(end.line) + ")");
-  }
-  return "replay matches at tick " + Tick(now);
+  if (checksum_() != end.sum)
+    throw StateDiffers(now, end, "the final state is not the recorded one");
+  return WithStanding("replay matches at tick " + Tick(now),
+                      notes_.standing ? notes_.standing() : std::string()) +
+         ": " + EndedText(end.ending);
+}
+
+std::string ReplayHost::ConcludeClosed(Cycles now) const {
+  const std::string how = "the replay's window was closed at tick " + Tick(now);
+  if (!lastChecked_) return "replay checked nothing: " + how;
+  return UpToLastCheck(how);
+}
+
+std::string ReplayHost::UpToLastCheck(const std::string& how) const {
+  return WithStanding("replay matches up to tick " + Tick(*lastChecked_), lastStanding_) + ": " +
+         how;
 }
 
 }  // namespace estirpe::host::record

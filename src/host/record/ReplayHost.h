@@ -4,11 +4,14 @@
 // never reaches the PC; the recorded events come in at their recorded moments, and every
 // recorded checksum is checked against the PC's state at the same moment.
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "host/ForwardingHost.h"
 #include "host/record/Recording.h"
@@ -34,9 +37,19 @@ struct ReplayEnded {};
 class ReplayHost : public ForwardingHost {
  public:
   using StateChecksum = std::function<std::uint64_t()>;
+  // What the replay may say beyond "matches" or "differs"; any of them may be left empty.
+  struct StateNotes {
+    // The state's parts now, as hex digits as a recording carries them.
+    std::function<std::string()> parts;
+    // What differs between recorded parts and these, for a person; empty if nothing shows.
+    std::function<std::string(std::string_view recorded, std::string_view now)> differences;
+    // How a game on now stands ("score 15, lives 2"); empty when none is.
+    std::function<std::string()> standing;
+  };
 
   // Reads the recording's records again from its start, as the replay comes to them.
-  ReplayHost(Host& inner, const Recording& recording, StateChecksum checksum);
+  ReplayHost(Host& inner, const Recording& recording, StateChecksum checksum,
+             StateNotes notes = {});
 
   // Hands the game to the player at the next look: from then on the inner host's input
   // reaches the PC and nothing more is checked. `live` is told at once, with the moment.
@@ -59,11 +72,16 @@ class ReplayHost : public ForwardingHost {
   std::vector<Event> TakeEvents(Cycles now) override;
 
   // After the run has stopped at `now` (`quit`: the program ended by itself): the line that
-  // says what the replay checked and found the same. Throws ReplayDiffers when the end differs
-  // from the recorded one.
+  // says what the replay checked and found the same, and how the run ended. Throws
+  // ReplayDiffers when the end differs from the recorded one.
   std::string Conclude(Cycles now, bool quit) const;
+  // The same line when the replay's own window was closed at `now`, before the recording's end.
+  std::string ConcludeClosed(Cycles now) const;
 
  private:
+  // The input records kept for a message: those since the last checksum that matched.
+  static constexpr std::size_t kRecentInputs = 64;
+
   const Record* Next() const { return next_ ? &*next_ : nullptr; }
   void Advance() {
     next_ = reader_.Next();
@@ -71,17 +89,26 @@ class ReplayHost : public ForwardingHost {
   }
   // Goes live at `at` if the game is to be taken over there; says whether it is live.
   bool GoLive(Cycles at);
+  // Why the state at `checked` (a checksum or the end) differs, with the input that led there.
+  ReplayDiffers StateDiffers(Cycles now, const Record& checked, const char* what) const;
+  std::string UpToLastCheck(const std::string& how) const;
 
   const Recording& recording_;
   StateChecksum checksum_;
+  StateNotes notes_;
   RecordReader reader_;
   std::optional<Record> next_;
-  std::optional<Cycles> lastChecked_;  // the moment of the last checksum found the same
   std::size_t replayed_ = 0;
   bool takeOverWanted_ = false;
   std::optional<Cycles> takeOverAt_;
   bool isLive_ = false;
   LiveSink live_;
+  // The last checksum found the same: its moment and line, and how a game stood then.
+  std::optional<Cycles> lastChecked_;
+  int lastCheckedLine_ = 0;
+  std::string lastStanding_;
+  std::deque<Record> recent_;  // the input since, the latest kRecentInputs of it
+  std::size_t recentDropped_ = 0;
 };
 
 }  // namespace estirpe::host::record
