@@ -182,9 +182,9 @@ int Replay(const std::string& name, const std::string& text) {
     std::filesystem::create_directories(kReplayDirectory);
     std::filesystem::current_path(kReplayDirectory);
     std::ofstream(name, std::ios::binary | std::ios::trunc) << text;
-    const host::record::Recording recording =
-        ReadReplay(name, platform::DataFiles(kDataDirectory));
-    if (const auto note = VersionNote(name, recording.header)) page::Notice("estirpe: note: " + *note);
+    const host::record::Recording recording = ReadReplay(name, platform::DataFiles(kDataDirectory));
+    if (const auto note = VersionNote(name, recording.header))
+      page::Notice("estirpe: note: " + *note);
     host::web::WebHost web;
     const shell::Program* running = nullptr;
     host::record::ReplayHost host(web, recording, ProgramChecksum{running});
