@@ -909,12 +909,12 @@ class ReplayTest(PageTest):
     def data_directory():
         return os.path.join(os.path.dirname(NATIVE), "data")
 
-    def native_replay(self, text):
+    def native_replay(self, text, name="partida.rec"):
         """The native replay's last line, named and with its data files where the page has them."""
         with tempfile.TemporaryDirectory() as work:
-            with open(os.path.join(work, "partida.rec"), "w", encoding="utf-8") as file:
+            with open(os.path.join(work, name), "w", encoding="utf-8") as file:
                 file.write(text)
-            run = subprocess.run([NATIVE, "--headless", "--replay", "partida.rec",
+            run = subprocess.run([NATIVE, "--headless", "--replay", name,
                                   "--data", self.data_directory()],
                                  cwd=work, capture_output=True, text=True, timeout=120)
             last = (run.stdout + run.stderr).strip().splitlines()[-1]
@@ -999,6 +999,24 @@ class ReplayTest(PageTest):
                 self.assertEqual(result, {"matches": False, "tick": 0, "line": line})
                 self.assertEqual(self.browser.run(
                     "return document.getElementById('report').textContent"), line)
+
+    def test_a_file_dropped_during_a_session_is_replayed_under_its_name(self):
+        with open(self.WINDOW_GAME, encoding="utf-8") as file:
+            other_data = file.read().replace("data T1.CMP fdfba67845541e05",
+                                             "data T1.CMP 0123456789abcdef")
+        self.start_game()
+        self.browser.run("""
+            const files = new DataTransfer();
+            files.items.add(new File([arguments[0]], 'otra.rec'));
+            document.dispatchEvent(new DragEvent('drop', {dataTransfer: files, cancelable: true}));
+        """, other_data)
+        result = self.browser.wait_for("window.estirpeReplayResult", timeout=30)
+        self.assertEqual(result["line"], self.native_replay(other_data, "otra.rec"))
+        self.assertFalse(result["matches"])
+        # The address stays the page's own, and a reload plays again.
+        self.assertNotIn("#replay", self.browser.run("return location.href"))
+        self.browser.run("location.reload();")
+        self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
 
     def test_the_download_is_the_recording_and_the_shared_address_replays(self):
         downloads = tempfile.mkdtemp()
