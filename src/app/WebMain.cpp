@@ -1,6 +1,7 @@
 // Estirpe in a web page: the same program on the same emulated PC, shown, sounded and fed by
-// the page. With `?script=...` in the page's address it runs that script on the virtual clock
-// instead, as `--headless --script` does, and hands the page what it wrote.
+// the page, and recorded as the desktop records a run. With `?script=...` in the page's address
+// it runs that script on the virtual clock instead, as `--headless --script` does, and hands
+// the page what it wrote; given a recording, it replays it as `--replay` does.
 
 #include <chrono>
 #include <cstdint>
@@ -16,9 +17,13 @@
 
 #include "app/PageControls.h"
 #include "app/ProgramInspector.h"
+#include "app/Recordings.h"
 #include "app/WebRecordStore.h"
+#include "host/files/Printable.h"
 #include "host/headless/HeadlessHost.h"
 #include "host/headless/Script.h"
+#include "host/record/RecordingHost.h"
+#include "host/record/ReplayHost.h"
 #include "host/web/JsonText.h"
 #include "host/web/Page.h"
 #include "host/web/ScriptHost.h"
@@ -26,6 +31,7 @@
 #include "platform/Machine.h"
 #include "platform/PlatformError.h"
 #include "shell/Program.h"
+#include "shell/StateChecksum.h"
 
 namespace estirpe::app {
 
@@ -38,6 +44,8 @@ using host::web::JsonString;
 constexpr const char* kDataDirectory = "/data";
 // Where a script's text and state files go.
 constexpr const char* kScriptDirectory = "/script";
+// Where a recording to replay is put, to be read as a file of its name is read natively.
+constexpr const char* kReplayDirectory = "/replay";
 constexpr std::uint64_t kScriptSeed = 1;
 
 std::optional<std::uint64_t> SeedFromPage() {
@@ -72,6 +80,7 @@ std::string ScriptResult(const std::vector<host::headless::ScriptAction>& output
 }
 
 int RunScript(const std::string& text) {
+  page::NoRecording();
   std::filesystem::create_directories(kScriptDirectory);
   std::filesystem::current_path(kScriptDirectory);
   std::vector<host::headless::ScriptAction> outputs;
@@ -105,27 +114,44 @@ int RunScript(const std::string& text) {
   return status;
 }
 
+// The state's checksum for a recording or a replay, once the program exists.
+struct ProgramChecksum {
+  const shell::Program* const& program;
+  std::uint64_t operator()() const { return shell::StateChecksum(*program); }
+};
+
 std::uint64_t ClockSeed() {
   return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
 
 int Play() {
   int status = 0;
+  // The session's recording, kept in memory for the page to ask for.
+  std::ostringstream recorded;
   try {
-    host::web::WebHost host;
-    platform::Machine machine(host, {kDataDirectory, SeedFromPage().value_or(ClockSeed())});
-    shell::Program program(machine);
-    ProgramInspector inspector(program);
-    host.SetInspector(&inspector);
-    const PageControls controls(program);
-    host.SetProgramView(&controls);
     // Kept between visits; a scripted run starts from the starting table and keeps nothing.
     WebRecordStore records;
-    program.records = records.Open();
+    const shell::RecordTable table = records.Open();
+    const std::uint64_t seed = SeedFromPage().value_or(ClockSeed());
+    host::record::RecordingWriter writer(recorded, "the recording");
+    writer.WriteHeader(RecordingHeader(platform::DataFiles(kDataDirectory), seed, table));
+    host::web::WebHost web;
+    const shell::Program* running = nullptr;
+    host::record::RecordingHost host(web, writer, ProgramChecksum{running});
+    platform::Machine machine(host, {kDataDirectory, seed});
+    shell::Program program(machine);
+    running = &program;
+    ProgramInspector inspector(program);
+    web.SetInspector(&inspector);
+    const PageControls controls(program);
+    web.SetProgramView(&controls);
+    web.SetRecording([&] { return recorded.str(); });
+    program.records = table;
     program.recordEntered = [&](const shell::RecordEntry& entry) { records.Save(entry); };
     try {
       shell::Run(program);
-      host.PlayOut();
+      host.End(machine.Now(), host::record::Ending::kQuit);
+      web.PlayOut();
     } catch (const platform::PlatformError& error) {
       page::Report(std::string("estirpe: ") + error.what());
       status = 1;
@@ -134,8 +160,84 @@ int Play() {
     page::Report(std::string("estirpe: ") + error.what());
     status = 2;
   }
+  page::AnswerRecording(recorded.str(), true);
   page::ShowEnd();
   return status;
+}
+
+// {"matches": true|false, "tick": T, "line": LINE}: LINE as a native replay prints it last.
+std::string ReplayResult(bool matches, std::int64_t tick, const std::string& line) {
+  return std::string("{\"matches\": ") + (matches ? "true" : "false") +
+         ", \"tick\": " + std::to_string(tick) + ", \"line\": " + JsonString(line) + "}";
+}
+
+// Replays the recording `text`, named `name`, with the checks a native replay makes: one made
+// with other data files, or damaged, is refused before anything runs.
+int Replay(const std::string& name, const std::string& text) {
+  bool matches = false;
+  std::int64_t tick = 0;
+  std::string line;
+  int status = 0;
+  try {
+    std::filesystem::create_directories(kReplayDirectory);
+    std::filesystem::current_path(kReplayDirectory);
+    std::ofstream(name, std::ios::binary | std::ios::trunc) << text;
+    const host::record::Recording recording = ReadReplay(name, platform::DataFiles(kDataDirectory));
+    if (const auto note = VersionNote(name, recording.header))
+      page::Notice("estirpe: note: " + *note);
+    host::web::WebHost web;
+    const shell::Program* running = nullptr;
+    host::record::ReplayHost host(web, recording, ProgramChecksum{running});
+    platform::Machine machine(host, {kDataDirectory, recording.header.seed});
+    shell::Program program(machine);
+    running = &program;
+    ProgramInspector inspector(program);
+    web.SetInspector(&inspector);
+    const PageControls controls(program);
+    web.SetProgramView(&controls);
+    // What is shared or downloaded during a replay is the recording replayed.
+    web.SetRecording([&] { return text; });
+    program.records = StartingTable(recording.header);
+    try {
+      try {
+        shell::Run(program);
+        web.PlayOut();
+        line = host.Conclude(machine.Now(), true);
+      } catch (const host::record::ReplayEnded&) {
+        line = host.Conclude(machine.Now(), false);
+      }
+      matches = true;
+    } catch (const host::record::ReplayDiffers& error) {
+      line = "estirpe: " + host::files::Printable(name) + ": " + error.what();
+      status = 1;
+    } catch (const platform::PlatformError& error) {
+      line = std::string("estirpe: ") + error.what();
+      status = 1;
+    }
+    tick = machine.TickCount();
+  } catch (const std::exception& error) {
+    line = std::string("estirpe: ") + error.what();
+    status = 2;
+  }
+  if (matches) {
+    page::Notice("La repetición coincide con la partida grabada.");
+  } else {
+    page::Report(line);
+  }
+  page::AnswerRecording(text, true);
+  page::PublishReplayResult(ReplayResult(matches, tick, line));
+  page::ShowEnd();
+  return status;
+}
+
+// A recording the page could not read (`reason`): nothing plays.
+int RefuseReplay(const std::string& reason) {
+  const std::string line = "estirpe: " + reason;
+  page::Report(line);
+  page::NoRecording();
+  page::PublishReplayResult(ReplayResult(false, 0, line));
+  page::ShowEnd();
+  return 2;
 }
 
 }  // namespace
@@ -143,6 +245,13 @@ int Play() {
 }  // namespace estirpe::app
 
 int main() {
-  const std::optional<std::string> script = estirpe::host::web::page::Query("script");
-  return script ? estirpe::app::RunScript(*script) : estirpe::app::Play();
+  namespace page = estirpe::host::web::page;
+  if (const std::optional<std::string> script = page::Query("script")) {
+    return estirpe::app::RunScript(*script);
+  }
+  if (const std::optional<page::CarriedRecording> replay = page::RecordingToReplay()) {
+    return replay->refusal ? estirpe::app::RefuseReplay(*replay->refusal)
+                           : estirpe::app::Replay(replay->name, replay->text);
+  }
+  return estirpe::app::Play();
 }

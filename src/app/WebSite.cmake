@@ -4,7 +4,8 @@
 set(estirpe_site_sources ${CMAKE_CURRENT_SOURCE_DIR}/host/web/site)
 set(estirpe_site_pages index.html start.js estirpe.webmanifest)
 
-add_library(estirpe_web_main OBJECT app/WebMain.cpp app/WebRecordStore.cpp)
+add_library(estirpe_web_main OBJECT app/WebMain.cpp app/WebRecordStore.cpp app/Recordings.cpp)
+target_compile_definitions(estirpe_web_main PRIVATE ESTIRPE_VERSION="${PROJECT_VERSION}")
 
 # The speaker worklet's module, as a line of the page's script.
 set(estirpe_speaker_script ${CMAKE_CURRENT_BINARY_DIR}/speaker-module.js)
@@ -16,7 +17,7 @@ add_custom_command(OUTPUT ${estirpe_speaker_script}
   VERBATIM)
 add_custom_target(estirpe_speaker_script DEPENDS ${estirpe_speaker_script})
 target_link_libraries(estirpe_web_main PRIVATE estirpe_shell estirpe_web estirpe_app_controls
-  estirpe_warnings)
+  estirpe_record estirpe_warnings)
 
 # A site in `out` with the data files of `data` built in: the target, and <target>_module for
 # estirpe.js and estirpe.wasm. ALL after `out` builds it by default.
@@ -25,12 +26,16 @@ function(estirpe_web_site target data out)
   set(target ${site}_module)
   add_executable(${target} $<TARGET_OBJECTS:estirpe_web_main>)
   set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL ON)
-  target_link_libraries(${target} PRIVATE estirpe_shell estirpe_web estirpe_app_controls)
+  target_link_libraries(${target} PRIVATE estirpe_shell estirpe_web estirpe_app_controls
+    estirpe_record)
   set_target_properties(${target} PROPERTIES OUTPUT_NAME estirpe SUFFIX .js
     RUNTIME_OUTPUT_DIRECTORY ${out})
   target_link_options(${target} PRIVATE
     -sASYNCIFY
-    "-sASYNCIFY_IMPORTS=['estirpe_page_sleep','estirpe_records_lock']"
+    "-sASYNCIFY_IMPORTS=['estirpe_page_sleep','estirpe_records_lock','estirpe_replay_wait']"
+    # Reading, checking and writing recordings never sleeps: left as they are, without the
+    # code that would let them, they take a third less room.
+    -sASYNCIFY_REMOVE=@${CMAKE_CURRENT_SOURCE_DIR}/app/WebNeverSleeps.txt
     -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH
     -sENVIRONMENT=web
@@ -40,13 +45,16 @@ function(estirpe_web_site target data out)
     "SHELL:--pre-js ${estirpe_site_sources}/page.js"
     "SHELL:--pre-js ${estirpe_site_sources}/controls.js"
     "SHELL:--pre-js ${estirpe_site_sources}/records.js"
+    "SHELL:--pre-js ${estirpe_site_sources}/replays.js"
     --embed-file ${data}@/data)
   # Debian's emscripten finds its JavaScript parser where Debian keeps Node's modules; a Node
   # from elsewhere does not look there by itself.
   set_target_properties(${target} PROPERTIES
     CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${estirpe_site_sources}/page.js
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/app/WebNeverSleeps.txt ${estirpe_site_sources}/page.js
     ${estirpe_site_sources}/controls.js ${estirpe_site_sources}/records.js
+    ${estirpe_site_sources}/replays.js
     ${estirpe_speaker_script})
   add_dependencies(${target} estirpe_speaker_script)
   foreach(file T1.CMP T2.CMP T3.CMP TECLAINT.BIN)

@@ -20,11 +20,15 @@ class Checksum {
     Add(static_cast<std::uint64_t>(text.size()));
     for (const char c : text) Byte(static_cast<std::uint8_t>(c));
   }
+  // A long (a size among them) counts as 64 bits wherever it is narrower, as in the page's
+  // 32-bit WebAssembly: a state sums the same on every system the program runs on.
   template <typename Integer>
   requires std::is_integral_v<Integer>
   void Add(Integer value) {
+    constexpr bool wide = std::is_same_v<Integer, long> || std::is_same_v<Integer, unsigned long>;
+    constexpr std::size_t bytes = wide ? sizeof(std::uint64_t) : sizeof(Integer);
     auto bits = static_cast<std::uint64_t>(value);
-    for (std::size_t i = 0; i < sizeof(Integer); ++i, bits >>= 8) {
+    for (std::size_t i = 0; i < bytes; ++i, bits >>= 8) {
       Byte(static_cast<std::uint8_t>(bits));
     }
   }

@@ -61,6 +61,21 @@ EM_JS(int, estirpe_records_set_aside, (char* buffer, int size), {
 EM_JS(void, estirpe_page_notice, (const char* line), {
   Module.estirpe.notice(UTF8ToString(line));
 });
+// Recordings (site/replays.js).
+EM_JS(int, estirpe_recording_asked, (), { return Module.estirpe.recordingAsked(); });
+EM_JS(void, estirpe_recording_answer, (const char* text, int last), {
+  Module.estirpe.answerRecording(UTF8ToString(text), last !== 0);
+});
+EM_JS(void, estirpe_recording_none, (), { Module.estirpe.noRecording(); });
+EM_JS(int, estirpe_replay_wait, (), {
+  return Asyncify.handleSleep(function(wakeUp) { Module.estirpe.replayWait(wakeUp); });
+});
+EM_JS(int, estirpe_replay_read, (int part, char* buffer, int size), {
+  return Module.estirpe.replayRead(part, buffer, size);
+});
+EM_JS(void, estirpe_replay_publish, (const char* json), {
+  Module.estirpe.replayPublish(UTF8ToString(json));
+});
 // clang-format on
 
 namespace estirpe::host::web::page {
@@ -202,6 +217,53 @@ std::optional<std::string> SetRecordsAside() {
 
 void Notice(std::string_view line) {
   estirpe_page_notice(std::string(line).c_str());
+}
+
+bool RecordingAsked() {
+  return estirpe_recording_asked() != 0;
+}
+
+void AnswerRecording(std::string_view text, bool last) {
+  estirpe_recording_answer(std::string(text).c_str(), last ? 1 : 0);
+}
+
+void NoRecording() {
+  estirpe_recording_none();
+}
+
+namespace {
+
+// One part of the recording to replay: 0 its name, 1 its text, 2 why it was refused.
+std::string ReplayPart(int part) {
+  std::vector<char> buffer(256);
+  for (;;) {
+    const int got = estirpe_replay_read(part, buffer.data(), static_cast<int>(buffer.size()));
+    if (got < 0) {
+      buffer.resize(static_cast<std::size_t>(-got));
+      continue;
+    }
+    return std::string(buffer.data());
+  }
+}
+
+}  // namespace
+
+std::optional<CarriedRecording> RecordingToReplay() {
+  // 0: none, 1: a recording to replay, 2: one the page could not read.
+  const int answer = estirpe_replay_wait();
+  if (answer == 0) return std::nullopt;
+  CarriedRecording carried;
+  carried.name = ReplayPart(0);
+  if (answer == 2) {
+    carried.refusal = ReplayPart(2);
+  } else {
+    carried.text = ReplayPart(1);
+  }
+  return carried;
+}
+
+void PublishReplayResult(std::string_view json) {
+  estirpe_replay_publish(std::string(json).c_str());
 }
 
 }  // namespace estirpe::host::web::page

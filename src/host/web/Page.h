@@ -94,4 +94,23 @@ std::optional<std::string> SetRecordsAside();
 // A one-line notice for the player at the page's top edge.
 void Notice(std::string_view line);
 
+// ---- recordings: the session's, and one to replay (site/replays.js) ----
+// Whether the page has asked for the session's recording so far (window.estirpe.recording()).
+bool RecordingAsked();
+// Answers the page with the recording's text; `last` once the session has ended, when the page
+// keeps this text to answer later questions with.
+void AnswerRecording(std::string_view text, bool last);
+// Tells the page that this run is not recorded (a scripted run): its questions get null.
+void NoRecording();
+// A recording the page was given to replay (in its address, dropped on it or picked): its name
+// and text, or why the page could not read it. Waits while the page decodes it.
+struct CarriedRecording {
+  std::string name;
+  std::string text;
+  std::optional<std::string> refusal;
+};
+std::optional<CarriedRecording> RecordingToReplay();
+// How a replay ended, for whoever drives the page (window.estirpeReplayResult).
+void PublishReplayResult(std::string_view json);
+
 }  // namespace estirpe::host::web::page

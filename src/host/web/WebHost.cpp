@@ -67,6 +67,7 @@ void WebHost::Pump() {
   if (size.changed && !last_.pixels.empty()) Draw(0, 0, last_.width, last_.height, true);
   // A question asked before the program is there waits for it.
   if (inspector_ != nullptr && page::InspectionAsked()) Answer();
+  if (recording_ && page::RecordingAsked()) page::AnswerRecording(recording_(), false);
 }
 
 void WebHost::OnControl(const std::string& name, bool down) {

@@ -4,6 +4,9 @@
 // its thread back (Asyncify), and a hidden tab or a page without the focus stops the clock.
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "host/Host.h"
@@ -23,6 +26,9 @@ class WebHost final : public Host {
   // What the touch controls and pads mean, and which controls to show; without it they press
   // nothing and none are shown.
   void SetProgramView(const ProgramView* view) { view_ = view; }
+  // What answers the page's question for the session's recording so far
+  // (window.estirpe.recording()), if set.
+  void SetRecording(std::function<std::string()> recording) { recording_ = std::move(recording); }
 
   Cycles Wait(Cycles now, Cycles deadline) override;
   std::vector<Event> TakeEvents(Cycles now) override;
@@ -44,6 +50,7 @@ class WebHost final : public Host {
 
   headless::Inspector* inspector_ = nullptr;
   const ProgramView* view_ = nullptr;
+  std::function<std::string()> recording_;
   ControlKeys controls_;
   Panel panel_ = Panel::kNone;
   realtime::Pacer pacer_;

@@ -262,6 +262,7 @@
   // The other parts of the page (the touch controls and pads) feed the program through this.
   Module.estirpePage = {
     push: push,
+    poke: poke,  // wakes the program to answer a question of the page's
     running: () => running,
     panelShown: [],  // called with the panel's name each time it changes
   };
