@@ -10,6 +10,8 @@
 #include "host/files/Printable.h"
 #include "platform/Checksum.h"
 #include "platform/Cp437.h"
+#include "shell/StateChecksum.h"
+#include "shell/StateReport.h"
 
 namespace estirpe::app {
 
@@ -87,6 +89,41 @@ std::optional<std::string> VersionNote(const std::string& file,
   return host::files::Printable(file) + " was recorded by version " +
          host::files::Printable(version) + " of the program, this is " + ESTIRPE_VERSION +
          "; the checksums decide";
+}
+
+host::record::RecordingHost::StateChecksum RecordingSums(const shell::Program* const& program) {
+  return [&program]() -> host::record::RecordingHost::StateSums {
+    shell::StateSums split = shell::SplitStateChecksum(*program);
+    return {split.whole, std::move(split.parts)};
+  };
+}
+
+host::record::ReplayHost::StateChecksum ReplaySum(const shell::Program* const& program) {
+  return [&program] { return shell::StateChecksum(*program); };
+}
+
+host::record::ReplayHost::StateNotes ReplayNotes(const shell::Program* const& program) {
+  return {[&program] { return shell::SplitStateChecksum(*program).parts; },
+          [&program](std::string_view recorded, std::string_view now) {
+            return shell::StateDifferences(*program, recorded, now);
+          },
+          [&program] { return shell::GameStanding(*program); }};
+}
+
+void CarryOn(const host::record::Recording& replayed, const host::record::ReplayHost& replay,
+             const host::record::Header& header, host::record::RecordingWriter& writer,
+             host::record::RecordingHost& recorder, host::Cycles at) {
+  writer.WriteHeader(header);
+  host::record::RecordReader reader(replayed);
+  for (std::size_t i = 0; i < replay.RecordsReplayed(); ++i) {
+    const std::optional<host::record::Record> record = reader.Next();
+    if (!record) break;
+    writer.WriteRecord(*record);
+  }
+  writer.WriteTakeOver(at);
+  const std::optional<host::Cycles> checked = replay.LastChecked();
+  constexpr host::Cycles kPeriod = host::record::kChecksumPeriod;
+  recorder.Begin(writer, checked ? (*checked / kPeriod + 1) * kPeriod : 0);
 }
 
 }  // namespace estirpe::app

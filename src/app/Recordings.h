@@ -8,6 +8,8 @@
 #include <string>
 
 #include "host/record/Recording.h"
+#include "host/record/RecordingHost.h"
+#include "host/record/ReplayHost.h"
 #include "platform/DataFiles.h"
 #include "shell/Program.h"
 
@@ -30,5 +32,18 @@ host::record::Recording ReadReplay(const std::string& file, const platform::Data
 // What to say of a recording made by another version of the program, which is still replayed:
 // whether it does the same is for its checksums to tell.
 std::optional<std::string> VersionNote(const std::string& file, const host::record::Header& header);
+
+// What a recording and a replay take of the program that `program` points at (set before the
+// first look): the checksum, with its parts, and what a replay says of a state that differs.
+host::record::RecordingHost::StateChecksum RecordingSums(const shell::Program* const& program);
+host::record::ReplayHost::StateChecksum ReplaySum(const shell::Program* const& program);
+host::record::ReplayHost::StateNotes ReplayNotes(const shell::Program* const& program);
+
+// A game taken over at `at` from the replay of `replayed`: `writer` gets `header`, the records
+// replayed up to there and the take-over, and `recorder` (above the replay) writes into it
+// from then on, its next checksum where the recording's would have come.
+void CarryOn(const host::record::Recording& replayed, const host::record::ReplayHost& replay,
+             const host::record::Header& header, host::record::RecordingWriter& writer,
+             host::record::RecordingHost& recorder, host::Cycles at);
 
 }  // namespace estirpe::app

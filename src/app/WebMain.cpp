@@ -24,6 +24,7 @@
 #include "host/headless/Script.h"
 #include "host/record/RecordingHost.h"
 #include "host/record/ReplayHost.h"
+#include "host/record/ViewerHost.h"
 #include "host/web/JsonText.h"
 #include "host/web/Page.h"
 #include "host/web/ScriptHost.h"
@@ -114,12 +115,6 @@ int RunScript(const std::string& text) {
   return status;
 }
 
-// The state's checksum for a recording or a replay, once the program exists.
-struct ProgramChecksum {
-  const shell::Program* const& program;
-  std::uint64_t operator()() const { return shell::StateChecksum(*program); }
-};
-
 std::uint64_t ClockSeed() {
   return static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
 }
@@ -137,7 +132,7 @@ int Play() {
     writer.WriteHeader(RecordingHeader(platform::DataFiles(kDataDirectory), seed, table));
     host::web::WebHost web;
     const shell::Program* running = nullptr;
-    host::record::RecordingHost host(web, writer, ProgramChecksum{running});
+    host::record::RecordingHost host(web, writer, RecordingSums(running));
     platform::Machine machine(host, {kDataDirectory, seed});
     shell::Program program(machine);
     running = &program;
@@ -172,12 +167,17 @@ std::string ReplayResult(bool matches, std::int64_t tick, const std::string& lin
 }
 
 // Replays the recording `text`, named `name`, with the checks a native replay makes: one made
-// with other data files, or damaged, is refused before anything runs.
+// with other data files, or damaged, is refused before anything runs. It is watched as in the
+// window: the viewer's keys move about it, a seek back runs it again from its start, it stays at
+// its end, and a take-over hands the game to the player, whose session then records the whole.
 int Replay(const std::string& name, const std::string& text) {
   bool matches = false;
   std::int64_t tick = 0;
   std::string line;
   int status = 0;
+  // The game taken over, recorded from its start.
+  std::ostringstream carried;
+  std::optional<host::record::RecordingWriter> writer;
   try {
     std::filesystem::create_directories(kReplayDirectory);
     std::filesystem::current_path(kReplayDirectory);
@@ -185,47 +185,83 @@ int Replay(const std::string& name, const std::string& text) {
     const host::record::Recording recording = ReadReplay(name, platform::DataFiles(kDataDirectory));
     if (const auto note = VersionNote(name, recording.header))
       page::Notice("estirpe: note: " + *note);
+    const host::record::Header header =
+        RecordingHeader(platform::DataFiles(kDataDirectory), recording.header.seed,
+                        StartingTable(recording.header));
     host::web::WebHost web;
-    const shell::Program* running = nullptr;
-    host::record::ReplayHost host(web, recording, ProgramChecksum{running});
-    platform::Machine machine(host, {kDataDirectory, recording.header.seed});
-    shell::Program program(machine);
-    running = &program;
-    ProgramInspector inspector(program);
-    web.SetInspector(&inspector);
-    const PageControls controls(program);
-    web.SetProgramView(&controls);
+    host::record::ViewerHost viewer(web, recording.length);
     // What is shared or downloaded during a replay is the recording replayed.
     web.SetRecording([&] { return text; });
-    program.records = StartingTable(recording.header);
-    try {
+    bool live = false;
+    for (bool again = true; again;) {
+      again = false;
+      const shell::Program* running = nullptr;
+      host::record::ReplayHost replay(viewer, recording, ReplaySum(running), ReplayNotes(running));
+      host::record::RecordingHost recorder(replay, RecordingSums(running));
+      platform::Machine machine(recorder, {kDataDirectory, recording.header.seed});
+      shell::Program program(machine);
+      running = &program;
+      ProgramInspector inspector(program);
+      web.SetInspector(&inspector);
+      // The touch controls come with the take-over: until then the keys are the viewer's.
+      const PageControls controls(program);
+      web.SetProgramView(nullptr);
+      viewer.OnTakeOver([&replay] { replay.TakeOver(); });
+      replay.OnLive([&](host::Cycles at) {
+        live = true;
+        writer.emplace(carried, "the recording");
+        CarryOn(recording, replay, header, *writer, recorder, at);
+        web.SetRecording([&] { return carried.str(); });
+        web.SetProgramView(&controls);
+        page::Notice("Partida tomada en el tic " + std::to_string(at / host::kCyclesPerTick) +
+                     ": ahora juegas tú.");
+      });
+      program.records = StartingTable(recording.header);
+      // Told at every end it reaches, for whoever drives the page.
+      const auto reached = [&](const std::string& end) {
+        matches = true;
+        tick = machine.TickCount();
+        line = end;
+        page::Notice("La repetición coincide con la partida grabada.");
+        page::PublishReplayResult(ReplayResult(true, tick, line));
+        viewer.StartOver(viewer.WaitAtEnd(machine.Now()));
+        again = true;
+      };
       try {
-        shell::Run(program);
-        web.PlayOut();
-        line = host.Conclude(machine.Now(), true);
-      } catch (const host::record::ReplayEnded&) {
-        line = host.Conclude(machine.Now(), false);
+        try {
+          shell::Run(program);
+          if (live) {
+            recorder.End(machine.Now(), host::record::Ending::kQuit);
+            web.PlayOut();
+          } else {
+            reached(replay.Conclude(machine.Now(), true));
+          }
+        } catch (const host::record::ReplayEnded&) {
+          reached(replay.Conclude(machine.Now(), false));
+        } catch (const host::record::SeekBack& seek) {
+          viewer.StartOver(seek.target);
+          again = true;
+        }
+      } catch (const host::record::ReplayDiffers& error) {
+        matches = false;
+        line = "estirpe: " + host::files::Printable(name) + ": " + error.what();
+        status = 1;
+      } catch (const platform::PlatformError& error) {
+        matches = false;
+        line = std::string("estirpe: ") + error.what();
+        status = 1;
       }
-      matches = true;
-    } catch (const host::record::ReplayDiffers& error) {
-      line = "estirpe: " + host::files::Printable(name) + ": " + error.what();
-      status = 1;
-    } catch (const platform::PlatformError& error) {
-      line = std::string("estirpe: ") + error.what();
-      status = 1;
+      tick = machine.TickCount();
     }
-    tick = machine.TickCount();
+    if (live) line = "quit at tick " + std::to_string(tick);
   } catch (const std::exception& error) {
+    matches = false;
     line = std::string("estirpe: ") + error.what();
     status = 2;
   }
-  if (matches) {
-    page::Notice("La repetición coincide con la partida grabada.");
-  } else {
-    page::Report(line);
-  }
-  page::AnswerRecording(text, true);
-  page::PublishReplayResult(ReplayResult(matches, tick, line));
+  if (!matches) page::Report(line);
+  page::AnswerRecording(writer ? carried.str() : text, true);
+  if (!writer) page::PublishReplayResult(ReplayResult(matches, tick, line));
   page::ShowEnd();
   return status;
 }

@@ -112,26 +112,12 @@ struct Hosts {
   std::unique_ptr<host::record::RecordingWriter> writer;
   std::unique_ptr<host::record::RecordingHost> recording;
   std::unique_ptr<host::record::ReplayHost> replay;
-  shell::Program* program = nullptr;  // whose state the checksums take, once it exists
+  const shell::Program* program = nullptr;  // whose state the checksums take, once it exists
 
   host::Host& Outer() {
     if (recording) return *recording;
     if (replay) return *replay;
     return *backEnd;
-  }
-  std::uint64_t Checksum() const { return shell::StateChecksum(*program); }
-  // The checksum with its parts, as a recording keeps it.
-  host::record::RecordingHost::StateSums Sums() const {
-    shell::StateSums split = shell::SplitStateChecksum(*program);
-    return {split.whole, std::move(split.parts)};
-  }
-  // What the replay says besides: the parts, which only a checksum that differs needs.
-  host::record::ReplayHost::StateNotes Notes() const {
-    return {[this] { return shell::SplitStateChecksum(*program).parts; },
-            [this](std::string_view recorded, std::string_view now) {
-              return shell::StateDifferences(*program, recorded, now);
-            },
-            [this] { return shell::GameStanding(*program); }};
   }
 };
 
@@ -190,8 +176,8 @@ ExitStatus Main(const Options& options) {
 
   host::audio::SoundRecorder recorder;
   hosts.backEnd = MakeHost(options, std::move(script), outputs.Recording() ? &recorder : nullptr);
-  const auto checksum = [&hosts] { return hosts.Checksum(); };
-  const auto sums = [&hosts] { return hosts.Sums(); };
+  const auto checksum = ReplaySum(hosts.program);
+  const auto sums = RecordingSums(hosts.program);
   const auto startRecording = [&] {
     hosts.recordFile.emplace(host::files::PathOf(options.recordFile));
     hosts.writer =
@@ -213,16 +199,10 @@ ExitStatus Main(const Options& options) {
     takenOverAt = at / host::kCyclesPerTick;
     std::cout << "replay taken over at tick " << *takenOverAt << '\n';
     if (!hosts.recording) return;
-    startRecording();
-    host::record::RecordReader replayed(*hosts.replayed);
-    for (std::size_t i = 0; i < hosts.replay->RecordsReplayed(); ++i) {
-      hosts.writer->WriteRecord(*replayed.Next());
-    }
-    hosts.writer->WriteTakeOver(at);
-    const std::optional<host::Cycles> checked = hosts.replay->LastChecked();
-    hosts.recording->Begin(*hosts.writer, checked ? (*checked / host::record::kChecksumPeriod + 1) *
-                                                        host::record::kChecksumPeriod
-                                                  : 0);
+    hosts.recordFile.emplace(host::files::PathOf(options.recordFile));
+    hosts.writer =
+        std::make_unique<host::record::RecordingWriter>(*hosts.recordFile, options.recordFile);
+    CarryOn(*hosts.replayed, *hosts.replay, *header, *hosts.writer, *hosts.recording, at);
   };
 
   ExitStatus status = ExitStatus::kSuccess;
@@ -235,7 +215,7 @@ ExitStatus Main(const Options& options) {
       hosts.recording.reset();
       hosts.replay = std::make_unique<host::record::ReplayHost>(
           viewer ? static_cast<host::Host&>(*viewer) : *hosts.backEnd, *hosts.replayed, checksum,
-          hosts.Notes());
+          ReplayNotes(hosts.program));
       hosts.replay->OnLive(takeOver);
       if (options.takeOverTick) {
         hosts.replay->TakeOverAt(*options.takeOverTick * host::kCyclesPerTick);

@@ -61,6 +61,9 @@ EM_JS(int, estirpe_records_set_aside, (char* buffer, int size), {
 EM_JS(void, estirpe_page_notice, (const char* line), {
   Module.estirpe.notice(UTF8ToString(line));
 });
+EM_JS(void, estirpe_page_replay_status, (const char* line), {
+  Module.estirpe.showReplayStatus(UTF8ToString(line));
+});
 // Recordings (site/replays.js).
 EM_JS(int, estirpe_recording_asked, (), { return Module.estirpe.recordingAsked(); });
 EM_JS(void, estirpe_recording_answer, (const char* text, int last), {
@@ -213,6 +216,10 @@ std::optional<std::string> SetRecordsAside() {
     if (answer == 0) return std::nullopt;
     return std::string(buffer.data());
   }
+}
+
+void ShowReplayStatus(std::string_view line) {
+  estirpe_page_replay_status(std::string(line).c_str());
 }
 
 void Notice(std::string_view line) {

@@ -112,5 +112,7 @@ struct CarriedRecording {
 std::optional<CarriedRecording> RecordingToReplay();
 // How a replay ended, for whoever drives the page (window.estirpeReplayResult).
 void PublishReplayResult(std::string_view json);
+// Where a replay being watched stands, in the bar below the picture; empty: none.
+void ShowReplayStatus(std::string_view line);
 
 }  // namespace estirpe::host::web::page

@@ -123,6 +123,10 @@ Cycles WebHost::Wait(Cycles now, Cycles deadline) {
   }
 }
 
+void WebHost::ShowStatus(const std::string& line) {
+  page::ShowReplayStatus(line);
+}
+
 void WebHost::PlayOut() {
   const auto left = std::min(speaker_.PlayOutTime(pacer_.EmulatedNow()), kLongestPlayOut);
   if (left.count() > 0) page::Sleep(static_cast<double>(left.count()));

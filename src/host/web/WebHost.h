@@ -37,6 +37,7 @@ class WebHost final : public Host {
   void Sound(const SpeakerEntry& entry) override { speaker_.Add(entry); }
   // Lets the worklet play the last sounds out, briefly.
   void PlayOut() override;
+  void ShowStatus(const std::string& line) override;
 
  private:
   // Takes in what the page has for us: input, focus, the canvas's size.

@@ -13,6 +13,10 @@
   // What a recording from the address is called in messages; a file keeps its own name.
   const ADDRESS_NAME = 'partida.rec';
 
+  const VIEWER_KEYS = 'Teclas: espacio, pausa; «.», un tic; 1 a 5, x1 x2 x4 x8 y máx.; ' +
+    '← →, 5 s; ↓ ↑, 1 min; Inicio y Fin; T, tomar la partida';
+  let keysShown = false;
+
   function notice(line) {
     Module.estirpe.notice(line);
   }
@@ -188,6 +192,16 @@
 
   // ---- what the host calls ----
   Object.assign(Module.estirpe, {
+    // The viewer's line while a replay is watched; its keys are listed in the notice.
+    showReplayStatus(line) {
+      const status = document.getElementById('replay-status');
+      status.textContent = line;
+      status.title = line ? VIEWER_KEYS : '';
+      if (line && !keysShown) {
+        keysShown = true;
+        notice(VIEWER_KEYS);
+      }
+    },
     recordingAsked() {
       const was = asked;
       asked = false;
