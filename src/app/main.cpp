@@ -20,6 +20,7 @@
 #include "app/Recordings.h"
 #include "app/RunFiles.h"
 #include "app/ScriptFile.h"
+#include "app/StatusText.h"
 #include "app/WindowIcon.h"
 #include "host/audio/SoundRecorder.h"
 #include "host/files/Names.h"
@@ -93,6 +94,7 @@ std::unique_ptr<host::Host> MakeHost(const Options& options,
   sdl.recorder = recorder;
   sdl.icon = WindowIcon();
   sdl.iconSize = kWindowIconSize;
+  sdl.statusText = StatusText;
   return std::make_unique<host::sdl::SdlHost>(sdl);
 }
 

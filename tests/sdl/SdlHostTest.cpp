@@ -249,6 +249,79 @@ TEST_P(SdlHostScreen, AResizedWindowIsDrawnAnewAtItsSize) {
   EXPECT_EQ(shown.pixels[std::size_t(51) * 800 + 1], frame.pixels[0]);
 }
 
+// A stand-in for the program's text: each character a lit 8x8 block, a dark column between.
+Frame BlockText(const std::string& line) {
+  Frame frame{8 * static_cast<int>(line.size()), 8, {}};
+  frame.pixels.resize(std::size_t(frame.width) * 8);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      if (x % 8 != 7) frame.pixels[std::size_t(y) * frame.width + x] = 0x55FFFF;
+    }
+  }
+  return frame;
+}
+
+TEST_P(SdlHostScreen, AStatusLineGoesInAStripBelowThePicture) {
+  SdlOptions options = Options(2);
+  options.statusText = BlockText;
+  ::testing::internal::CaptureStderr();
+  SdlHost host(options);
+  ::testing::internal::GetCapturedStderr();
+  if (OnWinesGpu()) GTEST_SKIP() << kWineGpu;
+  if (!Drawing(host)) GTEST_SKIP() << "no GPU renderer here";
+  const std::vector<Frame> frames = Changing(width, 6, 3);
+  host.Present(frames[0]);
+  const Frame plain = host.Capture();
+
+  host.ShowStatus("abc");
+  const Frame with = host.Capture();
+  ASSERT_EQ(with.width, 640);  // the window keeps its size...
+  ASSERT_EQ(with.height, 480);
+  const auto at = [&](const Frame& f, int x, int y) { return f.pixels[std::size_t(y) * 640 + x]; };
+  // ...and the picture shrinks to 608x456 above a strip of 24 rows: the line blown up twice,
+  // 4 rows and columns in from the strip's top and the picture's left edge.
+  EXPECT_NE(at(with, 320, 455), 0u);
+  EXPECT_EQ(at(with, 8, 200), 0u);
+  EXPECT_NE(at(plain, 8, 200), 0u);
+  for (int x = 0; x < 640; ++x) {
+    for (int y = 456; y < 480; ++y) {
+      const bool inLine = x >= 20 && x < 20 + 48 && y >= 460 && y < 476;
+      const bool gap = (x - 20) / 2 % 8 == 7;
+      const std::uint32_t want = inLine && !gap ? 0x55FFFF : 0;
+      ASSERT_EQ(at(with, x, y), want) << x << "," << y;
+    }
+  }
+
+  // A new line redraws the strip alone; frames then change the picture, never the strip. All
+  // of it shows what a window that had them from the start shows.
+  host.ShowStatus("abcdef");
+  for (const Frame& frame : frames) host.Present(frame);
+  const Frame partly = host.Capture();
+  EXPECT_EQ(at(partly, 20 + 6 * 16 - 4, 470), 0x55FFFFu);
+  {
+    ::testing::internal::CaptureStderr();
+    SdlHost fresh(options);
+    ::testing::internal::GetCapturedStderr();
+    fresh.ShowStatus("abcdef");
+    fresh.Present(frames.back());
+    EXPECT_TRUE(partly.pixels == fresh.Capture().pixels);
+  }
+
+  // An empty line takes the strip away: the window is as it was without one.
+  host.ShowStatus("");
+  host.Present(frames[0]);
+  EXPECT_TRUE(host.Capture().pixels == plain.pixels);
+
+  // A host given no way to draw text shows no line at all.
+  options.statusText = nullptr;
+  ::testing::internal::CaptureStderr();
+  SdlHost mute(options);
+  ::testing::internal::GetCapturedStderr();
+  mute.Present(frames[0]);
+  mute.ShowStatus("abc");
+  EXPECT_TRUE(mute.Capture().pixels == plain.pixels);
+}
+
 INSTANTIATE_TEST_SUITE_P(Widths, SdlHostScreen,
                          ::testing::Combine(::testing::Values(320, 640),
                                             ::testing::Values(RendererChoice::kSoftware,

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "host/sdl/FrameDiff.h"
 #include "host/sdl/GpuProbe.h"
@@ -81,8 +82,9 @@ bool RendererPresenter::Prepare() {
   }
   int outputWidth = 0;
   int outputHeight = 0;
-  SDL_GetRendererOutputSize(r, &outputWidth, &outputHeight);
-  const ScreenLayout layout = LayOut(last_.width, last_.height, outputWidth, outputHeight);
+  const StatusLayout status = Status(outputWidth, outputHeight);
+  const ScreenLayout layout =
+      LayOut(last_.width, last_.height, outputWidth, PictureHeight(status, outputHeight));
   const int sw = last_.width * layout.scaleX;
   const int sh = last_.height * layout.scaleY;
   if (fresh || !scaledTexture_ || sw != scaledWidth_ || sh != scaledHeight_) {
@@ -100,17 +102,36 @@ bool RendererPresenter::Prepare() {
   return !fresh;
 }
 
+StatusLayout RendererPresenter::Status(int& outputWidth, int& outputHeight) const {
+  SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
+  return LayOutStatus(status_, outputWidth, outputHeight);
+}
+
 void RendererPresenter::Compose() {
   SDL_Renderer* r = renderer_.get();
   SDL_SetRenderTarget(r, nullptr);
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
-  if (!scaledTexture_) return;
   int outputWidth = 0;
   int outputHeight = 0;
-  SDL_GetRendererOutputSize(r, &outputWidth, &outputHeight);
-  const SDL_Rect picture =
-      ToSdl(LayOut(last_.width, last_.height, outputWidth, outputHeight).picture);
+  const StatusLayout status = Status(outputWidth, outputHeight);
+  if (!status_.pixels.empty()) {
+    if (!statusTexture_) {
+      statusTexture_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
+                                             status_.width, status_.height));
+      if (!statusTexture_) throw SdlFailure("create the status texture");
+      SDL_SetTextureScaleMode(statusTexture_.get(), SDL_ScaleModeNearest);
+      SDL_UpdateTexture(statusTexture_.get(), nullptr, status_.pixels.data(), Pitch(status_));
+    }
+    const SDL_Rect line = ToSdl(status.line);
+    const SDL_Rect strip = ToSdl(status.strip);
+    SDL_RenderSetClipRect(r, &strip);
+    SDL_RenderCopy(r, statusTexture_.get(), nullptr, &line);
+    SDL_RenderSetClipRect(r, nullptr);
+  }
+  if (!scaledTexture_) return;
+  const SDL_Rect picture = ToSdl(
+      LayOut(last_.width, last_.height, outputWidth, PictureHeight(status, outputHeight)).picture);
   SDL_RenderCopy(r, scaledTexture_.get(), nullptr, &picture);
 }
 
@@ -139,7 +160,17 @@ void RendererPresenter::Show(const Frame& frame) {
   SDL_RenderPresent(renderer_.get());
 }
 
+void RendererPresenter::SetStatus(Frame line) {
+  status_ = std::move(line);
+  statusTexture_.reset();
+  // The picture's area may have changed with the strip's coming or going.
+  if (!last_.pixels.empty()) Prepare();
+  Compose();
+  SDL_RenderPresent(renderer_.get());
+}
+
 void RendererPresenter::Redraw() {
+  statusTexture_.reset();
   if (!last_.pixels.empty()) {
     // What the GPU held may be gone (a reset of the device): build it all again.
     frameTexture_.reset();

@@ -7,6 +7,7 @@
 
 #include "host/sdl/Presenter.h"
 #include "host/sdl/SdlHandles.h"
+#include "host/sdl/StatusBar.h"
 
 namespace estirpe::host::sdl {
 
@@ -19,6 +20,7 @@ class RendererPresenter final : public Presenter {
 
   void Show(const Frame& frame) override;
   void Redraw() override;
+  void SetStatus(Frame line) override;
   Frame Capture() override;
   bool OnGpu() const override { return true; }
 
@@ -26,13 +28,17 @@ class RendererPresenter final : public Presenter {
   // Makes the textures fit the frame and the window; false when they had to be made anew.
   bool Prepare();
   void Compose();
+  // The output's size, and where the status strip goes in it.
+  StatusLayout Status(int& outputWidth, int& outputHeight) const;
 
   RendererPtr renderer_;
   TexturePtr frameTexture_;   // the frame as it came
   TexturePtr scaledTexture_;  // blown up by whole numbers
   int scaledWidth_ = 0;
   int scaledHeight_ = 0;
+  TexturePtr statusTexture_;  // the status line as it came; none while there is none
   Frame last_;
+  Frame status_;
 };
 
 }  // namespace estirpe::host::sdl

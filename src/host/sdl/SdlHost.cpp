@@ -4,6 +4,7 @@
 #include <bitset>
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -45,6 +46,20 @@ int InitialScale(const SdlOptions& options) {
 // prompt, and costs a frozen window 0.07% of a core where 50 ms would cost 0.3%.
 constexpr int kLookMs = 200;
 
+std::invalid_argument BadFrame(const Frame& frame) {
+  return std::invalid_argument("frame of " + std::to_string(frame.width) + "x" +
+                               std::to_string(frame.height) + " with " +
+                               std::to_string(frame.pixels.size()) + " pixels");
+}
+
+void CheckPixels(const Frame& frame) {
+  if (frame.width < 0 || frame.height < 0 ||
+      frame.pixels.size() !=
+          static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height)) {
+    throw BadFrame(frame);
+  }
+}
+
 bool IsEnter(SDL_Scancode code) {
   return code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
 }
@@ -84,6 +99,7 @@ struct SdlHost::Impl {
   bool keepRunning = false;
   bool focused = true;  // until the window system says otherwise
   bool minimised = false;
+  std::function<Frame(const std::string&)> statusText;
   std::bitset<128> held;  // the keys the PC has been told are down
   std::unique_ptr<SdlAudio> sound;
 };
@@ -91,7 +107,8 @@ struct SdlHost::Impl {
 SdlHost::Impl::Impl(const SdlOptions& options)
     : video((SkipUnreachableDisplays(), SDL_INIT_VIDEO | SDL_INIT_EVENTS), "video"),
       recorder(options.recorder),
-      keepRunning(options.keepRunning) {
+      keepRunning(options.keepRunning),
+      statusText(options.statusText) {
   RequireDisplay();
   // Drawn on the processor, the window's pixels go to the display as they are, without a GL
   // texture in between (SDL_FRAMEBUFFER_ACCELERATION).
@@ -284,13 +301,18 @@ std::vector<Event> SdlHost::TakeEvents(Cycles /*now*/) {
 }
 
 void SdlHost::Present(const Frame& frame) {
-  if (frame.width <= 0 || frame.height <= 0 ||
-      frame.pixels.size() != static_cast<std::size_t>(frame.width) * frame.height) {
-    throw std::invalid_argument("frame of " + std::to_string(frame.width) + "x" +
-                                std::to_string(frame.height) + " with " +
-                                std::to_string(frame.pixels.size()) + " pixels");
-  }
+  if (frame.width <= 0 || frame.height <= 0) throw BadFrame(frame);
+  CheckPixels(frame);
   impl_->presenter->Show(frame);
+}
+
+void SdlHost::ShowStatus(const std::string& line) {
+  Frame drawn;
+  if (!line.empty() && impl_->statusText) drawn = impl_->statusText(line);
+  CheckPixels(drawn);
+  // A line drawn as nothing is no line.
+  if (drawn.width <= 0 || drawn.height <= 0) drawn = Frame{};
+  impl_->presenter->SetStatus(std::move(drawn));
 }
 
 void SdlHost::PlayOut() {

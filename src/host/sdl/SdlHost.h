@@ -4,6 +4,7 @@
 // This header does not include SDL, so the program's main can create one without it.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ struct SdlOptions {
   // Where the picture is drawn: on a real GPU when there is one (kAuto), or always on the GPU,
   // or always on the processor.
   RendererChoice renderer = RendererChoice::kAuto;
+  // Draws a line about the run (UTF-8) as pixels, 8 high, shown as it is in a strip below the
+  // picture, blown up by whole numbers; without it no line is shown.
+  std::function<Frame(const std::string&)> statusText;
 };
 
 class SdlHost final : public Host {
@@ -56,6 +60,10 @@ class SdlHost final : public Host {
   void Sound(const SpeakerEntry& entry) override;
   // Lets the last sound play to its end, for a tenth of a second at most.
   void PlayOut() override;
+  // Shows the line below the picture, which shrinks to make room; the window keeps its size.
+  // An empty line takes the strip away. Throws std::invalid_argument if the drawn line's
+  // pixels do not match its size.
+  void ShowStatus(const std::string& line) override;
 
   // The whole window as it shows now (bars included), for checks and screenshots.
   Frame Capture();

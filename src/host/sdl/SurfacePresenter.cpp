@@ -1,7 +1,10 @@
 #include "host/sdl/SurfacePresenter.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "host/sdl/FrameDiff.h"
 
@@ -50,8 +53,8 @@ SDL_Surface* SurfacePresenter::Surface() {
 
 bool SurfacePresenter::Fits(const SDL_Surface& surface) const {
   return &surface == surface_ && scaler_ && scaler_->OutputWidth() == surface.w &&
-         scaler_->OutputHeight() == surface.h && scaler_->FrameWidth() == last_.width &&
-         scaler_->FrameHeight() == last_.height;
+         scaler_->OutputHeight() == PictureHeight(Status(surface), surface.h) &&
+         scaler_->FrameWidth() == last_.width && scaler_->FrameHeight() == last_.height;
 }
 
 PixelTarget SurfacePresenter::Target(SDL_Surface& surface) {
@@ -86,18 +89,30 @@ void SurfacePresenter::Send(SDL_Surface& surface) {
 
 void SurfacePresenter::DrawAll(SDL_Surface& surface) {
   surface_ = &surface;
-  changed_.assign(1, SDL_Rect{0, 0, surface.w, surface.h});
-  if (last_.pixels.empty()) {
+  const StatusLayout status = Status(surface);
+  if (last_.pixels.empty() && status.strip.h == 0) {
     scaler_.reset();
     SDL_FillRect(&surface, nullptr, SDL_MapRGB(surface.format, 0, 0, 0));
     if (!Direct(surface)) buffer_.clear();
     if (SDL_UpdateWindowSurface(window_) != 0) throw SdlFailure("show the picture");
     return;
   }
-  if (!Fits(surface)) scaler_.emplace(last_.width, last_.height, surface.w, surface.h);
+  if (!last_.pixels.empty() && !Fits(surface)) {
+    scaler_.emplace(last_.width, last_.height, surface.w, PictureHeight(status, surface.h));
+  }
+  changed_.assign(1, SDL_Rect{0, 0, surface.w, surface.h});
   {
     const SurfaceLock lock(surface);
-    scaler_->DrawAll(last_, Target(surface));
+    const PixelTarget target = Target(surface);
+    const PixelTarget above = Above(target, status);
+    if (last_.pixels.empty()) {
+      for (int y = 0; y < above.height; ++y) {
+        std::fill_n(above.pixels + static_cast<std::ptrdiff_t>(y) * above.pitch, above.width, 0u);
+      }
+    } else {
+      scaler_->DrawAll(last_, above);
+    }
+    DrawStatus(status_, status, target);
   }
   Send(surface);
 }
@@ -116,7 +131,7 @@ void SurfacePresenter::Show(const Frame& frame) {
   changed_.clear();
   {
     const SurfaceLock lock(*surface);
-    const PixelTarget target = Target(*surface);
+    const PixelTarget target = Above(Target(*surface), Status(*surface));
     for (const Rect& area : areas) {
       const Rect drawn = scaler_->Draw(last_, area, target);
       if (drawn.w > 0 && drawn.h > 0)
@@ -128,6 +143,24 @@ void SurfacePresenter::Show(const Frame& frame) {
 
 void SurfacePresenter::Redraw() {
   DrawAll(*Surface());
+}
+
+void SurfacePresenter::SetStatus(Frame line) {
+  status_ = std::move(line);
+  SDL_Surface* surface = Surface();
+  const StatusLayout status = Status(*surface);
+  // The picture's area is as it was: only the strip changes.
+  if (status.strip.h > 0 && Fits(*surface)) {
+    {
+      const SurfaceLock lock(*surface);
+      DrawStatus(status_, status, Target(*surface));
+    }
+    const Rect& strip = status.strip;
+    changed_.assign(1, SDL_Rect{strip.x, strip.y, strip.w, strip.h});
+    Send(*surface);
+    return;
+  }
+  DrawAll(*surface);
 }
 
 Frame SurfacePresenter::Capture() {

@@ -7,6 +7,7 @@
 
 #include "host/sdl/Presenter.h"
 #include "host/sdl/SoftwareScaler.h"
+#include "host/sdl/StatusBar.h"
 
 namespace estirpe::host::sdl {
 
@@ -17,12 +18,17 @@ class SurfacePresenter final : public Presenter {
 
   void Show(const Frame& frame) override;
   void Redraw() override;
+  void SetStatus(Frame line) override;
   Frame Capture() override;
   bool OnGpu() const override { return false; }
 
  private:
   SDL_Surface* Surface();
-  // Whether the scaler and the buffer still fit the surface and the last frame.
+  StatusLayout Status(const SDL_Surface& surface) const {
+    return LayOutStatus(status_, surface.w, surface.h);
+  }
+  // Whether the scaler and the buffer still fit the surface, the status strip and the last
+  // frame.
   bool Fits(const SDL_Surface& surface) const;
   void DrawAll(SDL_Surface& surface);
   // Where the scaler draws: the surface itself when it holds 0x00RRGGBB, else a buffer that is
@@ -32,6 +38,7 @@ class SurfacePresenter final : public Presenter {
 
   SDL_Window* window_;
   Frame last_;
+  Frame status_;
   std::optional<SoftwareScaler> scaler_;
   SDL_Surface* surface_ = nullptr;  // the window's, drawn on last
   std::vector<std::uint32_t> buffer_;

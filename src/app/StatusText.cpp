@@ -1,0 +1,54 @@
+#include "app/StatusText.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "platform/Cp437.h"
+#include "platform/Font8x8.h"
+
+namespace estirpe::app {
+
+namespace {
+
+// The code page has no ellipsis ("buscando…"): three dots read the same.
+std::string WithoutEllipses(std::string_view utf8) {
+  constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    if (utf8.substr(at, kEllipsis.size()) == kEllipsis) {
+      out += "...";
+      at += kEllipsis.size();
+    } else {
+      out.push_back(utf8[at++]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+host::Frame StatusText(const std::string& utf8) {
+  const std::string text = platform::Utf8ToCp437(WithoutEllipses(utf8));
+  constexpr int kCell = 8;
+  host::Frame frame;
+  frame.width = static_cast<int>(text.size()) * kCell;
+  frame.height = kCell;
+  frame.pixels.assign(static_cast<std::size_t>(frame.width) * kCell, 0);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto code = static_cast<std::uint8_t>(text[i]);
+    if (!platform::HasGlyph(code)) code = '?';
+    const std::array<std::uint8_t, 8> rows = platform::Glyph(code);
+    for (int y = 0; y < kCell; ++y) {
+      for (int x = 0; x < kCell; ++x) {
+        if ((rows[static_cast<std::size_t>(y)] & (0x80 >> x)) == 0) continue;
+        frame.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width) +
+                     i * kCell + static_cast<std::size_t>(x)] = kStatusColour;
+      }
+    }
+  }
+  return frame;
+}
+
+}  // namespace estirpe::app
