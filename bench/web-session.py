@@ -8,7 +8,8 @@ Each run, at each window size, starts a fresh browser for each of: the page (its
 music, the first 10 s of its first game, then S seconds of games played on), bare page A
 (bench/bare/audio.html: an audio worklet writing silence, its context running) and bare page B
 (bench/bare/canvas.html: A and a canvas laid out as the game's, a 64x64 square of it redrawn 18
-times a second). The sound starts with a key, as a player's does. The CPU is that of all of
+times a second, with the keys of a game played pressed meanwhile). The sound starts with a key,
+as a player's does. The CPU is that of all of
 Chromium's processes, as a share of one core; the figures are medians over the runs.
 """
 
@@ -148,7 +149,7 @@ def wait_running(browser, expression, timeout=20):
     time.sleep(2)  # the first buffers and the worklet's start are over
 
 
-def page_run(url, size, display, xpid, seconds):
+def page_run(url, size, display, xpid, seconds, trial):
     """The page: menu with its music, the first game's first seconds, then games played on.
     Also what the bare page B needs: the canvas's size and place at this window."""
     figures = {}
@@ -161,6 +162,8 @@ def page_run(url, size, display, xpid, seconds):
             const c = document.getElementById('screen');
             return [c.width, c.height, c.offsetLeft, c.offsetTop, c.clientWidth,
                     c.clientHeight];""")
+        if trial:
+            browser.run(trial)
         browser.keys(("down", "x"), ("pause", 50), ("up", "x"))  # the sound starts
         wait_running(browser, "Module.estirpe.audioRate() > 0")
         figures["menu"] = meter.measure(seconds)
@@ -210,19 +213,28 @@ def to_menu(browser, timeout=120):
         time.sleep(0.3)
 
 
-def bare_run(url, page, size, display, xpid, seconds):
+def bare_run(url, page, size, display, xpid, seconds, played=False):
+    """A bare page; `played`, with the keys of a game played pressed meanwhile (the page
+    ignores them, but the browser routes them as it does the game's)."""
     with Browser(*size, headless=False, muted=False, gesture_free=False,
                  display=display) as browser:
         browser.open(url + "bare/" + page)
         browser.wait_for("typeof window.bareAudioState === 'function'")
         browser.keys(("down", "x"), ("pause", 50), ("up", "x"))
         wait_running(browser, "window.bareAudioState() === 'running'")
-        return Meter(browser, [xpid]).measure(seconds)
+        player = Player(browser)
+        player.start()
+        if played:
+            player.play()
+        try:
+            return Meter(browser, [xpid]).measure(seconds)
+        finally:
+            player.stop()
 
 
 NAMES = {
     "A": "bare page A: idle audio worklet",
-    "B": "bare page B: A + canvas, 64x64 at 18/s",
+    "B": "bare page B: A + canvas, 64x64 at 18/s, keys",
     "menu": "menu with its music",
     "game": "a game with sound, played",
     "first": f"the first {FIRST_GAME_SECONDS} s of the first game",
@@ -234,16 +246,17 @@ def busiest(threads, count=6):
                      sorted(threads.items(), key=lambda item: -item[1])[:count])
 
 
-def session(url, size, display, xpid, runs, seconds, show_threads):
+def session(url, size, display, xpid, runs, seconds, show_threads, trial):
     figures = {name: [] for name in NAMES}
     for run in range(runs):
         page, (width, height, left, top, box_width, box_height) = page_run(
-            url, size, display, xpid, seconds)
+            url, size, display, xpid, seconds, trial)
         for name, value in page.items():
             figures[name].append(value)
         figures["A"].append(bare_run(url, "audio.html", size, display, xpid, seconds))
         query = f"?canvas={width}x{height}&box={left},{top},{box_width},{box_height}"
-        figures["B"].append(bare_run(url, "canvas.html" + query, size, display, xpid, seconds))
+        figures["B"].append(bare_run(url, "canvas.html" + query, size, display, xpid, seconds,
+                                     played=True))
         print(f"  run {run + 1}: " + ", ".join(
             f"{name} {100 * figures[name][-1]['cpu']:.2f}%" for name in NAMES), flush=True)
         if show_threads:
@@ -275,15 +288,19 @@ def main():
     parser.add_argument("--seconds", type=float, default=10, help="each measurement's length")
     parser.add_argument("--threads", action="store_true",
                         help="also each run's busiest threads in each measurement")
+    parser.add_argument("--try", dest="trial", metavar="SCRIPT",
+                        help="a script run in the page before its first key: a change tried "
+                             "without a build")
     parser.add_argument("--windows", default="800x600,1920x1080",
                         help="Chromium's window sizes, WIDTHxHEIGHT, comma-separated")
     args = parser.parse_args()
+    trial = open(args.trial).read() if args.trial else None
     sizes = [tuple(int(n) for n in window.split("x")) for window in args.windows.split(",")]
     print(f"machine: {os.cpu_count()} cores, load average "
           f"{' '.join(f'{n:.2f}' for n in os.getloadavg())} at the start", flush=True)
     with xvfb() as (display, xpid), served(args.site) as url:
         for size in sizes:
-            session(url, size, display, xpid, args.runs, args.seconds, args.threads)
+            session(url, size, display, xpid, args.runs, args.seconds, args.threads, trial)
     print(f"load average {' '.join(f'{n:.2f}' for n in os.getloadavg())} at the end")
 
 

@@ -55,11 +55,12 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 
 class PageTest(unittest.TestCase):
     site = None
+    browser_options = {}
 
     @classmethod
     def setUpClass(cls):
         cls.server = Server(cls.site or SITE)
-        cls.browser = Browser(width=800, height=600)
+        cls.browser = Browser(width=800, height=600, **cls.browser_options)
 
     @classmethod
     def tearDownClass(cls):
@@ -216,7 +217,7 @@ class PlayTest(PageTest):
             analyser.getFloatTimeDomainData(samples);
             return samples.reduce((peak, value) => Math.max(peak, Math.abs(value)), 0);""")
 
-    def test_sound_comes_from_the_worklet_rests_in_silences_and_wakes_again(self):
+    def test_sound_comes_from_the_worklet_rests_in_long_silences_and_wakes_again(self):
         self.load("?seed=1")
         self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
         # The page's context is made at the first key: its suspends and resumes are noted, and
@@ -256,12 +257,16 @@ class PlayTest(PageTest):
         self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
         self.browser.keys(("up", "1"))
         log = "return window.soundLog.join(' ');"
-        # The menu's music never rests; a game's silences do, and its next sound wakes it.
-        self.browser.wait_for("window.soundLog.join(' ').startsWith('suspend')", timeout=15)
+        # The menu's music never rests, nor do the short silences between a game's sounds; a
+        # long one (the pause) does, and the next sound after it wakes it.
+        time.sleep(4)
+        self.assertEqual(self.browser.run(log), "")
+        self.browser.keys(("down", KEYS["F1"]), ("pause", 100), ("up", KEYS["F1"]))
+        self.browser.wait_for("window.soundLog.join(' ') === 'suspend'", timeout=20)
         rate = self.browser.run("return Module.estirpe.audioRate();")
         self.assertGreaterEqual(rate, 8000, "at rest the synthesis keeps its place")
-        self.browser.wait_for("window.soundLog.join(' ').startsWith('suspend resume')",
-                              timeout=15)
+        self.hold(" ", 100)
+        self.browser.wait_for("window.soundLog.join(' ') === 'suspend resume'", timeout=30)
         self.assertEqual(self.browser.run("return Module.estirpe.audioRate();"), rate)
         # The mute button still silences it and brings it back.
         self.browser.run("document.getElementById('mute').click();")
@@ -388,6 +393,32 @@ class ScriptTest(PageTest):
         for script in ("wait 5\nfrobnicate\n", "down NOKEY\n"):
             with self.subTest(script=script):
                 self.assertEqual(self.in_page(script, 1)["last"], self.native(script, 1)["last"])
+
+
+class TouchTest(PageTest):
+    """On a touch screen, with the browser's rule that a page sounds only after a gesture."""
+
+    browser_options = {"gesture_free": False}
+
+    def test_the_first_tap_starts_the_sound(self):
+        self.load()
+        self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+        # The rule holds here: a context made before any gesture stays suspended.
+        self.assertEqual(self.browser.run("return new AudioContext().state;"), "suspended")
+        self.browser.run("""
+            window.contexts = [];
+            const Made = window.AudioContext;
+            window.AudioContext = class extends Made {
+              constructor(...options) { super(...options); window.contexts.push(this); }
+            };""")
+        self.browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True,
+                                                                "maxTouchPoints": 1})
+        point = {"x": 400, "y": 200}
+        self.browser.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
+        self.browser.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        self.browser.wait_for("window.contexts.length === 1 && "
+                              "window.contexts[0].state === 'running'", timeout=5)
+        self.browser.wait_for("Module.estirpe.audioRate() > 0", timeout=5)
 
 
 class DamagedDataTest(PageTest):
