@@ -2,15 +2,17 @@
 """What the page costs a player over a session: Chromium in a window of its own (not headless,
 on a private Xvfb), its sound on and audible, against two bare pages measured alongside.
 
-    python3 bench/web-session.py [SITE] [--runs N] [--seconds S] [--windows 800x600,1920x1080]
+    python3 bench/web-session.py [SITE...] [--runs N] [--seconds S] [--windows 800x600,1920x1080]
+                                 [--threads] [--try SCRIPT]
 
 Each run, at each window size, starts a fresh browser for each of: the page (its menu with the
-music, the first 10 s of its first game, then S seconds of games played on), bare page A
-(bench/bare/audio.html: an audio worklet writing silence, its context running) and bare page B
-(bench/bare/canvas.html: A and a canvas laid out as the game's, a 64x64 square of it redrawn 18
-times a second, with the keys of a game played pressed meanwhile). The sound starts with a key,
-as a player's does. The CPU is that of all of
-Chromium's processes, as a share of one core; the figures are medians over the runs.
+music, the first 10 s of its first game, then S seconds of games played on, then a game left
+alone), bare page A (bench/bare/audio.html: an audio worklet writing silence, its context
+running) and bare page B (bench/bare/canvas.html: A and a canvas laid out as the game's, a 64x64
+square of it redrawn 18 times a second, with the keys of a game played pressed meanwhile). The
+sound starts with a key, as a player's does. The CPU is that of all of Chromium's processes, as
+a share of one core; the figures are medians over the runs. --threads adds each run's busiest
+threads; --try runs a script in the page first, to try a change without a build.
 """
 
 import argparse
@@ -31,6 +33,7 @@ from webdriver import KEYS, Browser  # noqa: E402
 
 BARE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bare")
 FIRST_GAME_SECONDS = 10
+ALONE_SECONDS = 8  # an untouched game lasts about ten seconds
 GOALS = {"menu": ("A", 1.1), "game": ("B", 1.2)}
 
 
@@ -54,10 +57,11 @@ def xvfb():
 
 
 @contextlib.contextmanager
-def served(site):
-    """One server for the site (under site/) and the bare pages (under bare/)."""
+def served(sites):
+    """One server for the sites (under site0/, site1/...) and the bare pages (under bare/)."""
     with tempfile.TemporaryDirectory(prefix="estirpe-session-") as folder:
-        os.symlink(os.path.abspath(site), os.path.join(folder, "site"))
+        for number, site in enumerate(sites):
+            os.symlink(os.path.abspath(site), os.path.join(folder, f"site{number}"))
         os.symlink(BARE, os.path.join(folder, "bare"))
         with Server(folder) as server:
             yield server.url
@@ -150,13 +154,14 @@ def wait_running(browser, expression, timeout=20):
 
 
 def page_run(url, size, display, xpid, seconds, trial):
+    """`url` is the site's folder."""
     """The page: menu with its music, the first game's first seconds, then games played on.
     Also what the bare page B needs: the canvas's size and place at this window."""
     figures = {}
     with Browser(*size, headless=False, muted=False, gesture_free=False,
                  display=display) as browser:
         meter = Meter(browser, [xpid])
-        browser.open(url + "site/index.html")
+        browser.open(url + "index.html")
         browser.wait_for("window.estirpe && window.estirpe.drawTimes.length")
         geometry = browser.run("""
             const c = document.getElementById('screen');
@@ -176,6 +181,11 @@ def page_run(url, size, display, xpid, seconds, trial):
             figures["game"] = played(browser, meter, player, seconds)
         finally:
             player.stop()
+        # Left alone, a game sounds now and then, with silences between: what the browser
+        # makes of a page whose sound comes and goes.
+        to_menu(browser)
+        start_game(browser)
+        figures["alone"] = meter.measure(min(seconds, ALONE_SECONDS))
     return figures, geometry
 
 
@@ -232,12 +242,15 @@ def bare_run(url, page, size, display, xpid, seconds, played=False):
             player.stop()
 
 
-NAMES = {
+BARES = {
     "A": "bare page A: idle audio worklet",
     "B": "bare page B: A + canvas, 64x64 at 18/s, keys",
+}
+PAGES = {
     "menu": "menu with its music",
     "game": "a game with sound, played",
     "first": f"the first {FIRST_GAME_SECONDS} s of the first game",
+    "alone": "a later game left alone",
 }
 
 
@@ -246,44 +259,65 @@ def busiest(threads, count=6):
                      sorted(threads.items(), key=lambda item: -item[1])[:count])
 
 
-def session(url, size, display, xpid, runs, seconds, show_threads, trial):
-    figures = {name: [] for name in NAMES}
+def session(url, sites, size, display, xpid, runs, seconds, show_threads, trial):
+    """Each run measures every site's page, then A and B: one after another, so that the
+    machine's noise falls on them alike."""
+    figures = {}
     for run in range(runs):
-        page, (width, height, left, top, box_width, box_height) = page_run(
-            url, size, display, xpid, seconds, trial)
-        for name, value in page.items():
-            figures[name].append(value)
-        figures["A"].append(bare_run(url, "audio.html", size, display, xpid, seconds))
+        measured = {}
+        for number in range(len(sites)):
+            page, geometry = page_run(f"{url}site{number}/", size, display, xpid, seconds, trial)
+            measured.update({(number, name): value for name, value in page.items()})
+        width, height, left, top, box_width, box_height = geometry
+        measured["A"] = bare_run(url, "audio.html", size, display, xpid, seconds)
         query = f"?canvas={width}x{height}&box={left},{top},{box_width},{box_height}"
-        figures["B"].append(bare_run(url, "canvas.html" + query, size, display, xpid, seconds,
-                                     played=True))
+        measured["B"] = bare_run(url, "canvas.html" + query, size, display, xpid, seconds,
+                                 played=True)
+        for key, value in measured.items():
+            figures.setdefault(key, []).append(value)
         print(f"  run {run + 1}: " + ", ".join(
-            f"{name} {100 * figures[name][-1]['cpu']:.2f}%" for name in NAMES), flush=True)
+            f"{key if isinstance(key, str) else f'{key[1]}{key[0]}'} {100 * value['cpu']:.2f}%"
+            for key, value in measured.items()), flush=True)
         if show_threads:
-            for name in NAMES:
-                print(f"    {name}: {busiest(figures[name][-1]['threads'])}")
+            for key, value in measured.items():
+                print(f"    {key}: {busiest(value['threads'])}")
     print(f"window {size[0]}x{size[1]}: the game's canvas {width}x{height}, shown "
           f"{box_width}x{box_height}")
-    medians = {}
-    for name, what in NAMES.items():
-        values = [100 * f["cpu"] for f in figures[name]]
-        medians[name] = statistics.median(values)
-        main = statistics.median(100 * f["main"] for f in figures[name])
-        x = statistics.median(100 * f["x"] for f in figures[name])
-        load = statistics.median(f["load"] for f in figures[name])
-        print(f"  {what:42} {medians[name]:6.2f}%  ({' '.join(f'{v:.2f}' for v in values)}; "
+    medians = {key: statistics.median(100 * f["cpu"] for f in values)
+               for key, values in figures.items()}
+    rows = [(key, what) for key, what in BARES.items()]
+    for number, site in enumerate(sites):
+        rows.append((None, f"{site}:"))
+        rows += [((number, name), what) for name, what in PAGES.items()]
+    for key, what in rows:
+        if key is None:
+            print(f"  {what}")
+            continue
+        values = figures[key]
+        each = " ".join(f"{100 * f['cpu']:.2f}" for f in values)
+        main = statistics.median(100 * f["main"] for f in values)
+        x = statistics.median(100 * f["x"] for f in values)
+        load = statistics.median(f["load"] for f in values)
+        print(f"    {what:44} {medians[key]:6.2f}%  "
+              f"({each}; "
               f"browser main thread {main:.2f}%, X server {x:.2f}%, rest of the machine "
               f"{load:.1f} cores)")
-    for name, (floor, goal) in GOALS.items():
-        ratio = medians[name] / medians[floor]
-        print(f"  {name} / {floor}: {ratio:.2f} (goal at most {goal}: "
-              f"{'met' if ratio <= goal else 'NOT met'})")
-    print(f"  first {FIRST_GAME_SECONDS} s / B: {medians['first'] / medians['B']:.2f}")
+    for number, site in enumerate(sites):
+        ratios = []
+        for name, (floor, goal) in GOALS.items():
+            ratio = medians[(number, name)] / medians[floor]
+            ratios.append(f"{name} / {floor} {ratio:.2f} (goal at most {goal}: "
+                          f"{'met' if ratio <= goal else 'NOT met'})")
+        ratios.append(f"first {FIRST_GAME_SECONDS} s / B "
+                      f"{medians[(number, 'first')] / medians['B']:.2f}")
+        ratios.append(f"left alone / B {medians[(number, 'alone')] / medians['B']:.2f}")
+        print(f"  {site}: " + "; ".join(ratios))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("site", nargs="?", default="build-web/site")
+    parser.add_argument("sites", nargs="*", default=["build-web/site"], metavar="SITE",
+                        help="sites to measure side by side (build-web/site unless told)")
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--seconds", type=float, default=10, help="each measurement's length")
     parser.add_argument("--threads", action="store_true",
@@ -298,9 +332,10 @@ def main():
     sizes = [tuple(int(n) for n in window.split("x")) for window in args.windows.split(",")]
     print(f"machine: {os.cpu_count()} cores, load average "
           f"{' '.join(f'{n:.2f}' for n in os.getloadavg())} at the start", flush=True)
-    with xvfb() as (display, xpid), served(args.site) as url:
+    with xvfb() as (display, xpid), served(args.sites) as url:
         for size in sizes:
-            session(url, size, display, xpid, args.runs, args.seconds, args.threads, trial)
+            session(url, args.sites, size, display, xpid, args.runs, args.seconds, args.threads,
+                    trial)
     print(f"load average {' '.join(f'{n:.2f}' for n in os.getloadavg())} at the end")
 
 
