@@ -17,8 +17,9 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 from browser_test import Server  # noqa: E402
-from webbench import back_to_menu, cpu_share, inspect, start_game, thread_shares, wait_screen  # noqa: E402,E501
-from webdriver import KEYS, Browser  # noqa: E402
+from webbench import back_to_menu, cpu_share, start_game  # noqa: E402
+from webbench import thread_shares, wait_screen  # noqa: E402
+from webdriver import Browser  # noqa: E402
 
 TICK_MS = 65536 / 1193182 * 1000
 
