@@ -11,18 +11,17 @@ SITE is build-web/site unless told (scripts/web.sh --build makes it).
 import argparse
 import gzip
 import os
-import re
 import statistics
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 from browser_test import Server  # noqa: E402
-from webdriver import KEYS, Browser  # noqa: E402
+from webbench import back_to_menu, cpu_share, start_game  # noqa: E402
+from webbench import thread_shares, wait_screen  # noqa: E402
+from webdriver import Browser  # noqa: E402
 
 TICK_MS = 65536 / 1193182 * 1000
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def site_size(site):
@@ -36,83 +35,6 @@ def site_size(site):
     print(f"site: {total} bytes ({total / 1e6:.3f} MB), {packed} bytes gzipped -9")
 
 
-def descendants(root):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as file:
-                fields = file.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        children.setdefault(int(fields[1]), []).append(int(entry))
-    found, todo = [], [root]
-    while todo:
-        pid = todo.pop()
-        for child in children.get(pid, []):
-            found.append(child)
-            todo.append(child)
-    return found
-
-
-def cpu_seconds(pid):
-    """User and system time of a process so far, or None once it is gone."""
-    try:
-        with open(f"/proc/{pid}/stat") as file:
-            fields = file.read().rsplit(")", 1)[1].split()
-    except OSError:
-        return None
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS  # utime, stime
-
-
-def cpu_share(browser, seconds):
-    """CPU of chromedriver's children (Chromium and all its processes), as a share of a core.
-    A process that ends meanwhile is left out; one that starts counts from nothing."""
-    start = {pid: cpu_seconds(pid) for pid in descendants(browser.driver.pid)}
-    began = time.monotonic()
-    time.sleep(seconds)
-    used = 0.0
-    for pid in set(start) | set(descendants(browser.driver.pid)):
-        end = cpu_seconds(pid)
-        if end is not None:
-            used += end - (start.get(pid) or 0.0)
-    return used / (time.monotonic() - began)
-
-
-def thread_times(pids):
-    times = {}
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/cmdline") as file:
-                kind = re.findall(r"--(?:utility-sub-)?type=(\S+)", file.read().replace("\0", " "))
-            tids = os.listdir(f"/proc/{pid}/task")
-        except OSError:
-            continue
-        for tid in tids:
-            try:
-                with open(f"/proc/{pid}/task/{tid}/stat") as file:
-                    stat = file.read()
-            except OSError:
-                continue
-            name = stat[stat.index("(") + 1:stat.rindex(")")]
-            fields = stat.rsplit(")", 1)[1].split()
-            key = (kind[-1] if kind else "browser", name)
-            times[key] = times.get(key, 0) + (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
-    return times
-
-
-def thread_shares(browser, seconds):
-    """The threads of Chromium's processes that used at least 0.1% of a core."""
-    pids = descendants(browser.driver.pid)
-    start, began = thread_times(pids), time.monotonic()
-    time.sleep(seconds)
-    end, elapsed = thread_times(pids), time.monotonic() - began
-    shares = {key: (value - start.get(key, 0)) / elapsed for key, value in end.items()}
-    return ", ".join(f"{kind}/{name} {100 * share:.2f}%" for (kind, name), share in
-                     sorted(shares.items(), key=lambda item: -item[1]) if share >= 0.001)
-
-
 def threads(site, seconds, size):
     with Server(site) as server, Browser(*size) as browser:
         browser.open(server.url + "index.html")
@@ -123,26 +45,6 @@ def threads(site, seconds, size):
         browser.run("document.getElementById('mute').click();")
         start_game(browser)
         print(f"threads, game, muted: {thread_shares(browser, 6)}")
-
-
-def inspect(browser):
-    return browser.run_async("window.estirpe.inspect().then(arguments[arguments.length - 1]);",
-                             timeout=10)["state"]
-
-
-def wait_screen(browser, screen, timeout=60):
-    deadline = time.monotonic() + timeout
-    while inspect(browser)["screen"] != screen:
-        if time.monotonic() > deadline:
-            raise RuntimeError(f"no {screen} screen")
-        time.sleep(0.1)
-
-
-def start_game(browser):
-    wait_screen(browser, "menu")
-    browser.keys(("down", "1"))
-    wait_screen(browser, "game")
-    browser.keys(("up", "1"))
 
 
 def view(site, size):
@@ -212,60 +114,24 @@ def cpu_run(site, seconds, size, off_page):
             yield f"a later game (7 s), {what}", cpu_share(browser, 7)
 
 
-def back_to_menu(browser):
-    """Waits for the game's end and goes back to the menu with a key, once the end screen
-    waits for one."""
-    wait_screen(browser, "end", 120)
-    while inspect(browser)["screen"] != "menu":
-        browser.keys(("down", KEYS["SPACE"]), ("pause", 200), ("up", KEYS["SPACE"]),
-                     ("pause", 300))
-
-
-# What Chromium itself costs for such a page: a canvas of the game's size, stretched as the
-# game's is, where a 64x64 square changes 18 times a second; with ?sound, also an audio worklet
-# that plays silence at the game's latency.
-BARE_PAGE = """<!doctype html>
-<html><head><style>
-  html, body { margin: 0; height: 100%; background: #000; overflow: hidden; }
-  canvas { position: absolute; left: 95px; top: 0; width: 609px; height: 457px; }
-</style></head><body><canvas width="320" height="400"></canvas><script>
-  const context = document.querySelector('canvas')
-      .getContext('2d', { alpha: false, desynchronized: true });
-  const square = new ImageData(64, 64);
-  let frame = 0;
-  (function draw() {
-    square.data.fill(++frame % 2 ? 255 : 0);
-    context.putImageData(square, (frame * 8) % 256, 100);
-    setTimeout(draw, 55);
-  })();
-  if (location.search.includes('sound')) {
-    const silence = `registerProcessor('silence', class extends AudioWorkletProcessor {
-      process(inputs, outputs) { outputs[0][0].fill(0); return true; } });`;
-    const audio = new AudioContext({ latencyHint: 'playback' });
-    audio.audioWorklet.addModule(URL.createObjectURL(new Blob([silence],
-        { type: 'application/javascript' }))).then(() => {
-      new AudioWorkletNode(audio, 'silence', { numberOfInputs: 0, outputChannelCount: [1] })
-          .connect(audio.destination);
-      audio.resume();
-    });
-  }
-</script></body></html>"""
+BARE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bare")
 
 
 def bare_page(size, runs):
-    """The CPU of the bare page above, without and with its sound: the floor under the site's."""
-    with tempfile.TemporaryDirectory(prefix="estirpe-bare-") as folder:
-        with open(os.path.join(folder, "index.html"), "w") as file:
-            file.write(BARE_PAGE)
-        for query, what in (("", "silent"), ("?sound", "with an audio worklet")):
-            values = []
-            for _ in range(runs):
-                with Server(folder) as server, Browser(*size) as browser:
-                    browser.open(server.url + "index.html" + query)
-                    time.sleep(2)
-                    values.append(100 * cpu_share(browser, 8))
-            print(f"CPU, bare page with 18 frames/s, {what}: {statistics.median(values):.2f}% "
-                  f"({' '.join(f'{v:.2f}' for v in values)})")
+    """What Chromium itself costs for such a page: bench/bare/canvas.html, a canvas of the
+    game's size, stretched as the game's is, where a 64x64 square changes 18 times a second;
+    without and with an audio worklet that plays silence at the game's latency (started, as
+    the page's sound is, by a key). The floor under the site's figures."""
+    for query, what in (("?sound=0", "silent"), ("", "with an audio worklet")):
+        values = []
+        for _ in range(runs):
+            with Server(BARE) as server, Browser(*size) as browser:
+                browser.open(server.url + "canvas.html" + query)
+                browser.keys(("down", "x"), ("up", "x"))
+                time.sleep(2)
+                values.append(100 * cpu_share(browser, 8))
+        print(f"CPU, bare page with 18 frames/s, {what}: {statistics.median(values):.2f}% "
+              f"({' '.join(f'{v:.2f}' for v in values)})")
 
 
 def pacing(site, seconds):

@@ -89,11 +89,12 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
 
 class PageTest(unittest.TestCase):
     site = None
+    browser_options = {}
 
     @classmethod
     def setUpClass(cls):
         cls.server = Server(cls.site or SITE)
-        cls.browser = Browser(width=800, height=600)
+        cls.browser = Browser(width=800, height=600, **cls.browser_options)
 
     @classmethod
     def tearDownClass(cls):
@@ -321,7 +322,7 @@ class PlayTest(PageTest):
             analyser.getFloatTimeDomainData(samples);
             return samples.reduce((peak, value) => Math.max(peak, Math.abs(value)), 0);""")
 
-    def test_sound_comes_from_the_worklet_rests_in_silences_and_wakes_again(self):
+    def test_sound_comes_from_the_worklet_rests_in_long_silences_and_wakes_again(self):
         self.load("?seed=1")
         self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
         # The page's context is made at the first key: its suspends and resumes are noted, and
@@ -361,12 +362,16 @@ class PlayTest(PageTest):
         self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
         self.browser.keys(("up", "1"))
         log = "return window.soundLog.join(' ');"
-        # The menu's music never rests; a game's silences do, and its next sound wakes it.
-        self.browser.wait_for("window.soundLog.join(' ').startsWith('suspend')", timeout=15)
+        # The menu's music never rests, nor do the short silences between a game's sounds; a
+        # long one (the pause) does, and the next sound after it wakes it.
+        time.sleep(4)
+        self.assertEqual(self.browser.run(log), "")
+        self.browser.keys(("down", KEYS["F1"]), ("pause", 100), ("up", KEYS["F1"]))
+        self.browser.wait_for("window.soundLog.join(' ') === 'suspend'", timeout=20)
         rate = self.browser.run("return Module.estirpe.audioRate();")
         self.assertGreaterEqual(rate, 8000, "at rest the synthesis keeps its place")
-        self.browser.wait_for("window.soundLog.join(' ').startsWith('suspend resume')",
-                              timeout=15)
+        self.hold(" ", 100)
+        self.browser.wait_for("window.soundLog.join(' ') === 'suspend resume'", timeout=30)
         self.assertEqual(self.browser.run("return Module.estirpe.audioRate();"), rate)
         # The mute button still silences it and brings it back.
         self.browser.run("document.getElementById('mute').click();")
@@ -522,7 +527,10 @@ class TouchTest(PageTest):
             state = self.score_a_woman()
             if state["score"] > 0:
                 break
-            self.wait_state(lambda a: a["state"]["screen"] == "menu", timeout=90,
+            # Worn down without a score: the end screen waits for the key to go on.
+            self.browser.wait_for("document.body.dataset.panel === 'go-on'", timeout=90)
+            self.tap('[data-control="go-on"]')
+            self.wait_state(lambda a: a["state"]["screen"] == "menu", timeout=10,
                             what="the menu")
         self.assertGreater(state["score"], 0, f"a woman brought home; last: {state}")
         self.wait_state(lambda a: "INTRODUCE TU NOMBRE" in a["text"], timeout=60,
@@ -936,7 +944,10 @@ class ReplayTest(PageTest):
         result = self.replay_in_page(self.address_data(text))
         self.assertTrue(result["matches"], result)
         self.assertEqual(result["line"], self.native_replay(text))
-        self.assertEqual(result["line"], f"replay matches at tick {result['tick']}")
+        self.assertEqual(result["line"], f"replay matches at tick {result['tick']}: the program quit")
+        # The page stays on the replay's end, where its viewer may go back from.
+        self.browser.wait_for("document.getElementById('replay-status').textContent"
+                              ".endsWith('FIN')", timeout=5)
 
     def test_a_game_played_in_the_page_replays_natively(self):
         self.start_game()
@@ -948,7 +959,7 @@ class ReplayTest(PageTest):
         self.assertTrue(cut.startswith("estirpe-recording 1\nprogram "), cut[:80])
         self.assertNotIn(" end ", cut)
         self.assertRegex(self.native_replay(cut),
-                         r"^replay matches up to tick \d+, where the recording was cut$")
+                         r"^replay matches up to tick \d+, score 0, lives \d: the recording was cut short$")
         self.hold(KEYS["F1"], 100)
         paused = self.wait_steady()
         self.hold(" ", 100)
@@ -958,7 +969,8 @@ class ReplayTest(PageTest):
         whole = self.recording()
         self.assertTrue(whole.startswith(cut))
         self.assertRegex(whole.splitlines()[-1], r" end quit [0-9a-f]{16}$")
-        self.assertRegex(self.native_replay(whole), r"^replay matches at tick \d+$")
+        self.assertRegex(self.native_replay(whole),
+                         r"^replay matches at tick \d+, score 0, lives \d: the program quit$")
 
     def test_a_scripted_native_game_replays_in_the_page(self):
         script = "\n".join(["wait 20", "down 1", "wait 40", "up 1", "down P", "wait 12", "up P",
@@ -1053,6 +1065,32 @@ class ReplayTest(PageTest):
         result = self.replay_in_page(address[len(prefix):])
         self.assertTrue(result["matches"], result)
         self.assertEqual(result["line"], self.native_replay(shared))
+
+
+class TouchSoundTest(PageTest):
+    """On a touch screen, with the browser's rule that a page sounds only after a gesture."""
+
+    browser_options = {"gesture_free": False}
+
+    def test_the_first_tap_starts_the_sound(self):
+        self.load()
+        self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+        # The rule holds here: a context made before any gesture stays suspended.
+        self.assertEqual(self.browser.run("return new AudioContext().state;"), "suspended")
+        self.browser.run("""
+            window.contexts = [];
+            const Made = window.AudioContext;
+            window.AudioContext = class extends Made {
+              constructor(...options) { super(...options); window.contexts.push(this); }
+            };""")
+        self.browser.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True,
+                                                                "maxTouchPoints": 1})
+        point = {"x": 400, "y": 200}
+        self.browser.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
+        self.browser.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        self.browser.wait_for("window.contexts.length === 1 && "
+                              "window.contexts[0].state === 'running'", timeout=5)
+        self.browser.wait_for("Module.estirpe.audioRate() > 0", timeout=5)
 
 
 class DamagedDataTest(PageTest):

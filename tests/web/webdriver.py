@@ -22,15 +22,20 @@ def free_port():
         return probe.getsockname()[1]
 
 
-def chromium_arguments(profile, width, height):
+def chromium_arguments(profile, width, height, headless=True, muted=True, gesture_free=True):
+    """Headless and muted unless told; `gesture_free` lets a page sound before any gesture."""
     arguments = [
-        "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+        "--disable-gpu", "--disable-quic", "--no-first-run", "--no-default-browser-check",
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
         "--disable-default-apps", "--disable-extensions", "--disable-dev-shm-usage",
-        "--mute-audio",
-        "--autoplay-policy=no-user-gesture-required",
-        f"--window-size={width},{height}", f"--user-data-dir={profile}",
+        "--window-position=0,0", f"--window-size={width},{height}", f"--user-data-dir={profile}",
     ]
+    if headless:
+        arguments.append("--headless")
+    if muted:
+        arguments.append("--mute-audio")
+    if gesture_free:
+        arguments.append("--autoplay-policy=no-user-gesture-required")
     # Chromium's sandbox refuses to start as root.
     if os.geteuid() == 0:
         arguments.append("--no-sandbox")
@@ -42,24 +47,32 @@ class WebDriverError(RuntimeError):
 
 
 class Browser:
-    def __init__(self, width=800, height=600):
+    """`display`, an X display such as ":99", is where a browser that is not headless opens."""
+
+    def __init__(self, width=800, height=600, headless=True, muted=True, gesture_free=True,
+                 display=None):
         self.profile = tempfile.mkdtemp(prefix="estirpe-chromium-")
         self.port = free_port()
         driver = shutil.which("chromedriver") or "/usr/bin/chromedriver"
+        environment = dict(os.environ, DISPLAY=display) if display else None
         self.driver = subprocess.Popen(
-            [driver, f"--port={self.port}"],
+            [driver, f"--port={self.port}"], env=environment,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.base = f"http://127.0.0.1:{self.port}"
         self.session = None
         try:
             self._wait_for_driver()
+            options = {
+                "binary": shutil.which("chromium") or "/usr/bin/chromium",
+                "args": chromium_arguments(self.profile, width, height, headless, muted,
+                                           gesture_free),
+            }
+            if not headless:
+                # No bar in the window saying that software drives the browser: a player's
+                # window has none.
+                options["excludeSwitches"] = ["enable-automation"]
             capabilities = {"capabilities": {"alwaysMatch": {
-                "browserName": "chrome",
-                "goog:chromeOptions": {
-                    "binary": shutil.which("chromium") or "/usr/bin/chromium",
-                    "args": chromium_arguments(self.profile, width, height),
-                },
-            }}}
+                "browserName": "chrome", "goog:chromeOptions": options}}}
             self.session = self._call("POST", "/session", capabilities)["sessionId"]
         except BaseException:
             self.close()

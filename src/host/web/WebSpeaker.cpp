@@ -12,9 +12,11 @@ namespace {
 // Without news the worklet still hears where the clock stands this often, so that its own
 // count of samples, on the sound device's clock, does not drift from the page's.
 constexpr Cycles kRepostEvery = kTimerHz / 4;
-// This long after the last entry's sound, every note has faded out: the page may rest its
-// audio until the next one.
-constexpr Cycles kQuietAfter = kTimerHz;
+// This long after the last entry's sound the page may rest its audio until the next one. Far
+// longer than the silences between a game's sounds: a browser that sees a page's sound stop
+// and start redraws its window's audio indicator each time, which costs more than the rest
+// saves.
+constexpr Cycles kQuietAfter = 10 * kTimerHz;
 // The worklet plays the stream this far behind the clock, and the browser's buffers to the
 // device add some 60-80 ms at the latency the page asks for.
 constexpr Cycles kPlayOutLatency = (sdl::StreamTimeline::kLatencyMs + 80) * kTimerHz / 1000;

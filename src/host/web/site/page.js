@@ -102,20 +102,26 @@
     return bytes;
   }
 
-  // { context, node, rest }; rest is 'awake' or 'asleep' (suspended in a silence, or while the
-  // PC stands still).
+  // { context, node, rest, waking }; rest is 'awake' or 'asleep' (suspended in a silence, or
+  // while the PC stands still); waking, that a resume after a gesture is on its way.
   let audio = null;
   let muted = false;
 
-  // Browsers let a page sound only after the player's first key or click.
+  // Browsers let a page sound only once the player has made a gesture: a context made or
+  // resumed before that stays suspended. So each gesture makes it, or wakes it if it is found
+  // suspended while the page wants it running (not muted, not resting in a silence).
   function startAudio() {
-    if (audio || muted) return;
+    if (muted) return;
+    if (audio) {
+      if (audio.rest === 'awake' && audio.context.state === 'suspended') wakeAudio();
+      return;
+    }
     const AudioContextClass = window.AudioContext || window.webkitAudioContext;
     if (!AudioContextClass || typeof AudioWorkletNode === 'undefined') return;
     try {
       // At the device's own rate, so that the browser need not resample; the synthesis takes any.
       const ctx = new AudioContextClass({ latencyHint: 'playback' });
-      audio = { context: ctx, node: null, rest: 'awake' };
+      audio = { context: ctx, node: null, rest: 'awake', waking: false };
       const url = URL.createObjectURL(new Blob([workletCode], { type: 'application/javascript' }));
       ctx.audioWorklet.addModule(url).then(() => {
         const node = new AudioWorkletNode(ctx, 'estirpe-speaker',
@@ -123,12 +129,41 @@
         const bytes = speakerModule();
         node.port.postMessage({ module: bytes }, [bytes.buffer]);
         node.connect(ctx.destination);
+        keepAudible(ctx);
         audio.node = node;
       }).catch((error) => console.warn('Estirpe: no sound:', error));
-      ctx.resume();
+      wakeAudio();
     } catch (error) {
       console.warn('Estirpe: no sound:', error);
     }
+  }
+
+  // A browser counts a page as playing sound while its output is above some -72 dBFS, and
+  // redraws its window's audio indicator each time that changes, at a cost to the player's
+  // processor that a game's silences between sounds would pay again and again. A constant
+  // offset of -66 dBFS under the sound, with no pitch and far below hearing, keeps the page
+  // counted as playing for as long as its context runs; a rest suspends that too.
+  function keepAudible(ctx) {
+    if (typeof ConstantSourceNode === 'undefined') return;
+    const floor = new ConstantSourceNode(ctx, { offset: 0.0005 });
+    floor.connect(ctx.destination);
+    floor.start();
+  }
+
+  // A resume asked for after a gesture comes true soon, and is not asked for again meanwhile;
+  // one asked for before any gesture waits for ever, so the next gesture asks again.
+  function wakeAudio() {
+    const current = audio;
+    if (current.waking) return;
+    current.waking = !navigator.userActivation || navigator.userActivation.hasBeenActive;
+    const done = () => { current.waking = false; };
+    current.context.resume().then(done, done);
+  }
+
+  // The events that count as the player's gesture (a touch counts once it ends, not when it
+  // starts).
+  for (const name of ['keydown', 'mousedown', 'pointerup', 'touchend', 'click']) {
+    window.addEventListener(name, () => startAudio(), true);
   }
 
   function setMuted(value) {
@@ -206,8 +241,6 @@
 
   window.addEventListener('keydown', (e) => onKey(e, true), true);
   window.addEventListener('keyup', (e) => onKey(e, false), true);
-  window.addEventListener('mousedown', () => startAudio(), true);
-  window.addEventListener('touchstart', () => startAudio(), true);
   window.addEventListener('focus', () => { focused = true; poke(); });
   window.addEventListener('blur', () => { focused = false; releaseHeld(); poke(); });
   document.addEventListener('visibilitychange', () => {
