@@ -968,7 +968,7 @@ class ReplayTest(PageTest):
         self.browser.wait_for("document.getElementById('end').hidden === false", timeout=10)
         whole = self.recording()
         self.assertTrue(whole.startswith(cut))
-        self.assertRegex(whole.splitlines()[-1], r" end quit [0-9a-f]{16}$")
+        self.assertRegex(whole.splitlines()[-1],  r" end quit [0-9a-f]{16} [0-9a-f]+$")
         self.assertRegex(self.native_replay(whole),
                          r"^replay matches at tick \d+, score 0, lives \d: the program quit$")
 
