@@ -790,10 +790,9 @@ class AppTest(PageTest):
         self.assertIn(self.image_size(self.server.url + "favicon.ico"),
                       ("16x16", "32x32", "48x48"))
 
-    def test_the_site_stays_within_1100_kb(self):
-        # Recording and replaying in the page took it past a megabyte.
+    def test_the_site_stays_within_a_megabyte(self):
         total = sum(os.path.getsize(os.path.join(SITE, name)) for name in os.listdir(SITE))
-        self.assertLessEqual(total, 1_100_000, f"the site is {total} bytes")
+        self.assertLessEqual(total, 1_000_000, f"the site is {total} bytes")
 
     def test_a_page_seen_once_plays_offline(self):
         # A server of its own, as it is cut: another origin, whose worker serves no other test.
@@ -949,6 +948,38 @@ class ReplayTest(PageTest):
         self.browser.wait_for("document.getElementById('replay-status').textContent"
                               ".endsWith('FIN')", timeout=5)
 
+    def test_a_replay_is_watched_with_the_viewers_keys_and_taken_over(self):
+        with open(self.WINDOW_GAME, encoding="utf-8") as file:
+            text = file.read()
+        self.browser.open("about:blank")
+        self.browser.open(self.server.url + "index.html#replay=" + self.address_data(text))
+        status = "document.getElementById('replay-status').textContent"
+        self.browser.wait_for(f"{status}.endsWith('x1')", timeout=20)
+        self.assertIn("T, tomar la partida", self.browser.run(
+            "return document.getElementById('notice').textContent;"))
+        self.hold("3", 50)
+        self.browser.wait_for(f"{status}.endsWith('x4')", timeout=5)
+        # To the end, unseen: every checksum on the way checked, as natively.
+        self.hold(KEYS["END"], 50)
+        result = self.browser.wait_for("window.estirpeReplayResult", timeout=30)
+        self.assertTrue(result["matches"], result)
+        self.assertEqual(result["line"], self.native_replay(text))
+        self.browser.wait_for(f"{status}.endsWith('FIN')", timeout=5)
+        # Back to the start, then on at x1 and 5 s forward: run again from the start.
+        self.hold(KEYS["HOME"], 50)
+        self.hold("1", 50)
+        self.browser.wait_for(f"{status}.startsWith('REPETICIÓN  0:0')", timeout=10)
+        self.hold(KEYS["RIGHT"], 50)
+        self.browser.wait_for(f"/0:0[5-9]/.test({status})", timeout=10)
+        # Taken over: the bar goes, the game is the player's, the session records the whole.
+        self.hold("t", 50)
+        self.browser.wait_for(f"{status} === ''", timeout=5)
+        self.assertIn("Partida tomada", self.browser.run(
+            "return document.getElementById('notice').textContent;"))
+        taken = self.recording()
+        self.assertRegex(taken, r"\n\d+\+\d+ takeover\n")
+        self.assertRegex(self.native_replay(taken), r"^replay matches up to tick \d+.*cut short$")
+
     def test_a_game_played_in_the_page_replays_natively(self):
         self.start_game()
         self.hold("p", 500)
@@ -968,7 +999,7 @@ class ReplayTest(PageTest):
         self.browser.wait_for("document.getElementById('end').hidden === false", timeout=10)
         whole = self.recording()
         self.assertTrue(whole.startswith(cut))
-        self.assertRegex(whole.splitlines()[-1],  r" end quit [0-9a-f]{16} [0-9a-f]+$")
+        self.assertRegex(whole.splitlines()[-1], r" end quit [0-9a-f]{16} [0-9a-f]+$")
         self.assertRegex(self.native_replay(whole),
                          r"^replay matches at tick \d+, score 0, lives \d: the program quit$")
 

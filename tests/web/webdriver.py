@@ -178,5 +178,5 @@ class Browser:
 KEYS = {
     "TAB": "\ue004", "ESC": "\ue00c", "ENTER": "\ue007", "BACKSPACE": "\ue003", "F1": "\ue031",
     "UP": "\ue013", "DOWN": "\ue015", "LEFT": "\ue012", "RIGHT": "\ue014", "SPACE": " ",
-    "ALT": "\ue00a",
+    "ALT": "\ue00a", "HOME": "\ue011", "END": "\ue010",
 }
