@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -116,28 +117,28 @@ TEST(RecordFile, ADamagedFileIsRefusedNamingTheLine) {
 
 TEST(RecordFile, AnEntryGoesIntoTheTableThatIsStoredNow) {
   const std::string stored = std::string(kHeader) + "900 ANA\n500 EVA\n40 LUZ\n0\n0\n0\n";
+  // The entry as a score and a plain name: a string inside an array of aggregates draws a
+  // false "may be used uninitialized" from the cross compiler's GCC.
   struct Case {
     std::optional<std::string> stored;
-    RecordEntry entry;
+    std::int16_t score;
+    const char* name;
     std::optional<std::string> text;
   };
   const Case cases[] = {
       // Nothing kept yet: the starting table takes it.
-      {std::nullopt, {120, "\xA5U"}, std::string(kHeader) + "120 ÑU\n0 \n0 \n0 \n0 \n0 \n"},
+      {std::nullopt, 120, "\xA5U", std::string(kHeader) + "120 ÑU\n0 \n0 \n0 \n0 \n0 \n"},
       // Among what another run kept, below an equal score, which stays first.
-      {stored,
-       {500, "ROCA"},
-       std::string(kHeader) + "900 ANA\n500 EVA\n500 ROCA\n40 LUZ\n0 \n0 \n"},
-      {std::string(kHeader) + "6 A\n5 B\n4 C\n3 D\n2 E\n1 F\n",
-       {7, "G"},
+      {stored, 500, "ROCA", std::string(kHeader) + "900 ANA\n500 EVA\n500 ROCA\n40 LUZ\n0 \n0 \n"},
+      {std::string(kHeader) + "6 A\n5 B\n4 C\n3 D\n2 E\n1 F\n", 7, "G",
        std::string(kHeader) + "7 G\n6 A\n5 B\n4 C\n3 D\n2 E\n"},
       // No place for it: nothing to write.
-      {std::string(kHeader) + "6 A\n5 B\n4 C\n3 D\n2 E\n1 F\n", {1, "G"}, std::nullopt},
-      {std::nullopt, {0, "G"}, std::nullopt},
+      {std::string(kHeader) + "6 A\n5 B\n4 C\n3 D\n2 E\n1 F\n", 1, "G", std::nullopt},
+      {std::nullopt, 0, "G", std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.entry.name);
-    EXPECT_EQ(EnterIntoRecordText(c.stored, c.entry, "k"), c.text);
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(EnterIntoRecordText(c.stored, {c.score, c.name}, "k"), c.text);
   }
   // A stored text that is no table is refused, and so is one longer than any table.
   for (const std::string& damaged :
