@@ -83,8 +83,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const auto recording = host::record::ReadRecording(
-        host::inputs::Rereadable::Open(argv[1], argv[1]), argv[1]);
+    const auto recording =
+        host::record::ReadRecording(host::inputs::Rereadable::Open(argv[1], argv[1]), argv[1]);
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     std::vector<double> end;
     std::vector<double> middle;
@@ -92,10 +92,11 @@ int main(int argc, char** argv) {
       end.push_back(Seek(recording, recording.length));
       middle.push_back(Seek(recording, recording.length / 2));
     }
-    std::printf("%s: %.1f min of play; a seek to the end %.3f s, to the middle %.3f s (median of "
-                "%d)\n",
-                argv[1], static_cast<double>(recording.length) / host::kTimerHz / 60, Median(end),
-                Median(middle), runs);
+    std::printf(
+        "%s: %.1f min of play; a seek to the end %.3f s, to the middle %.3f s (median of "
+        "%d)\n",
+        argv[1], static_cast<double>(recording.length) / host::kTimerHz / 60, Median(end),
+        Median(middle), runs);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "estirpe_replay_seek: %s\n", error.what());
     return 1;
