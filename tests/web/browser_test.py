@@ -450,6 +450,11 @@ class TouchTest(PageTest):
                      control["y"] >= picture["y"] + picture["h"] - 0.5 or
                      control["y"] + control["h"] <= picture["y"] + 0.5)
             self.assertTrue(apart, f"{control['name']} over the picture {picture} at {size}")
+            # And on the screen, where a finger reaches it.
+            self.assertTrue(control["x"] >= -0.5 and control["x"] + control["w"] <= size[0] + 0.5
+                            and control["y"] >= -0.5
+                            and control["y"] + control["h"] <= size[1] + 0.5,
+                            f"{control['name']} off the screen at {size}: {control}")
         # The picture as large as the screen allows: the whole width upright, the whole height
         # but the bar on its side.
         if size[0] < size[1]:
