@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -142,7 +143,7 @@ TEST(ViewerHostTest, UnseenRunsNeitherShowNorSound) {
   viewer.SeekTo(600 * kTick);
   EXPECT_FALSE(viewer.ShowsFrames());
   viewer.Sound({10, 440.0, 4, 0});
-  viewer.Present(Frame{320, 200, std::vector<std::uint32_t>(320 * 200)});
+  viewer.Present(Frame{320, 200, std::vector<std::uint32_t>(std::size_t{320} * 200)});
   EXPECT_TRUE(backdrop.sounds.empty());
   EXPECT_EQ(backdrop.presents, 0);
   // There, the last picture is shown and the sound comes again, on the back-end's clock.
