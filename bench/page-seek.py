@@ -77,6 +77,10 @@ def main():
                 browser.open("about:blank")
                 browser.open(server.url + "index.html#replay=" + data.decode())
                 browser.wait_for(f"{STATUS}.endsWith('x1')", timeout=60)
+                # The page's first key starts its sound, which is no part of a seek: a key the
+                # viewer does not take does that first.
+                browser.keys(("down", "x"), ("pause", 30), ("up", "x"))
+                browser.wait_for("Module.estirpe.audioRate() > 0", timeout=10)
                 to_end.append(timed_key(browser, KEYS["END"], "FIN$"))
                 back.append(timed_key(browser, KEYS["LEFT"], "(x[0-9]|PAUSA)$"))
             print(f"a game of {length:.2f} min: to the end {statistics.median(to_end):.0f} ms "

@@ -11,6 +11,9 @@ namespace {
 // the viewer's keys come in); while it runs as fast as it goes, its picture is shown this often.
 constexpr auto kUnseenLook = std::chrono::milliseconds(100);
 constexpr auto kFastLook = std::chrono::milliseconds(16);
+// Between looks the real clock is read at every 64th wait only: in the page each reading is a
+// call out to JavaScript, and read at every wait it took a twentieth of a seek.
+constexpr unsigned kWaitsPerClockReading = 64;
 
 Cycles CyclesOf(Cycles seconds) {
   return seconds * kTimerHz;
@@ -103,6 +106,11 @@ void ViewerHost::LookAfterInner(Cycles now, bool present) {
   ShowWhere(now);
 }
 
+bool ViewerHost::LookDue(std::chrono::milliseconds every) {
+  if (++waits_ % kWaitsPerClockReading != 0) return false;
+  return Clock::now() - lastLook_ >= every;
+}
+
 Cycles ViewerHost::Wait(Cycles now, Cycles deadline) {
   now_ = now;
   landed_ = false;
@@ -119,7 +127,7 @@ Cycles ViewerHost::Wait(Cycles now, Cycles deadline) {
     }
     if (target_) {
       if (now < *target_) {
-        if (Clock::now() - lastLook_ >= kUnseenLook) {
+        if (LookDue(kUnseenLook)) {
           LookAfterInner(now, false);
           continue;
         }
@@ -144,7 +152,7 @@ Cycles ViewerHost::Wait(Cycles now, Cycles deadline) {
     }
     const Cycles until = stepTo_ ? std::min(deadline, *stepTo_) : deadline;
     if (speed_ == 0) {
-      if (Clock::now() - lastLook_ >= kFastLook) {
+      if (LookDue(kFastLook)) {
         LookAfterInner(now, true);
         continue;
       }

@@ -91,6 +91,8 @@ class ViewerHost : public ForwardingHost {
   // Lets the host behind take its events and show the picture, its clock brought up to real
   // time: while the PC runs unseen, stands still, or runs as fast as it goes.
   void LookAfterInner(Cycles now, bool present);
+  // Whether `every` has gone by since the last look (the clock read at some waits only).
+  bool LookDue(std::chrono::milliseconds every);
   void Handle(const std::vector<Event>& events, Cycles now);
   void Do(Request request, Cycles now);
   void Seek(Cycles target, Cycles now);
@@ -109,6 +111,7 @@ class ViewerHost : public ForwardingHost {
   bool live_ = false;
   std::optional<Cycles> startOver_;  // a seek back asked for, thrown at the next wait
   Clock::time_point lastLook_ = Clock::now();
+  unsigned waits_ = 0;  // counted, to read the clock at some of them only
   std::string status_;
   std::function<void()> takeOver_;
 };
