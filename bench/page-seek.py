@@ -12,8 +12,8 @@ SITE is build-web/site unless told (scripts/web.sh --build makes it).
 
 import argparse
 import base64
-import importlib.util
 import os
+import runpy
 import statistics
 import sys
 import tempfile
@@ -24,10 +24,8 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
 from browser_test import Server  # noqa: E402
 from webdriver import KEYS, Browser  # noqa: E402
 
-SPEC = importlib.util.spec_from_file_location("recording_size",
-                                              os.path.join(HERE, "recording-size.py"))
-recording_size = importlib.util.module_from_spec(SPEC)
-SPEC.loader.exec_module(recording_size)
+# The long scripted game of the recordings' size bench, whose file name is no module name.
+long_game = runpy.run_path(os.path.join(HERE, "recording-size.py"))["long_game"]
 
 STATUS = "document.getElementById('replay-status').textContent"
 
@@ -70,7 +68,7 @@ def main():
     with tempfile.TemporaryDirectory() as work, Server(args.site) as server, \
             Browser() as browser:
         for minutes in args.minutes:
-            text, length = recording_size.long_game(os.path.abspath(args.native), minutes, work)
+            text, length = long_game(os.path.abspath(args.native), minutes, work)
             data = base64.urlsafe_b64encode(zlib.compress(text.encode("utf-8"))).rstrip(b"=")
             to_end, back = [], []
             for _ in range(args.runs):

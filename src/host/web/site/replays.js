@@ -222,7 +222,7 @@
         wakeUp(!found ? 0 : found.refusal !== undefined ? 2 : 1);
       });
     },
-    // Part 0 is the name, 1 the text, 2 the reason for refusing it; -N asks for N bytes.
+    // `part`: 0 the name, 1 the text, 2 the reason for refusing it; -N asks for N bytes.
     replayRead(part, buffer, size) {
       const value = [replay.name, replay.text, replay.refusal][part] || '';
       const need = lengthBytesUTF8(value) + 1;
