@@ -93,8 +93,7 @@ int main(int argc, char** argv) {
       middle.push_back(Seek(recording, recording.length / 2));
     }
     std::printf(
-        "%s: %.1f min of play; a seek to the end %.3f s, to the middle %.3f s (median of "
-        "%d)\n",
+        "%s: %.1f min of play; a seek to the end %.3f s, to the middle %.3f s (median of %d)\n",
         argv[1], static_cast<double>(recording.length) / host::kTimerHz / 60, Median(end),
         Median(middle), runs);
   } catch (const std::exception& error) {

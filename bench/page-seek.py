@@ -11,17 +11,15 @@ SITE is build-web/site unless told (scripts/web.sh --build makes it).
 """
 
 import argparse
-import base64
 import os
 import runpy
 import statistics
 import sys
 import tempfile
-import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "web"))
-from browser_test import Server  # noqa: E402
+from browser_test import ReplayTest, Server  # noqa: E402
 from webdriver import KEYS, Browser  # noqa: E402
 
 # The long scripted game of the recordings' size bench, whose file name is no module name.
@@ -58,6 +56,11 @@ def timed_key(browser, key, pattern):
     return browser.wait_for("window.seekTime", timeout=120)
 
 
+def spread(times):
+    """The median and every run, in milliseconds."""
+    return f"{statistics.median(times):.0f} ms ({' '.join(f'{t:.0f}' for t in times)})"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("native")
@@ -69,11 +72,11 @@ def main():
             Browser() as browser:
         for minutes in args.minutes:
             text, length = long_game(os.path.abspath(args.native), minutes, work)
-            data = base64.urlsafe_b64encode(zlib.compress(text.encode("utf-8"))).rstrip(b"=")
+            address = server.url + "index.html#replay=" + ReplayTest.address_data(text)
             to_end, back = [], []
             for _ in range(args.runs):
                 browser.open("about:blank")
-                browser.open(server.url + "index.html#replay=" + data.decode())
+                browser.open(address)
                 browser.wait_for(f"{STATUS}.endsWith('x1')", timeout=60)
                 # The page's first key starts its sound, which is no part of a seek: a key the
                 # viewer does not take does that first.
@@ -81,9 +84,8 @@ def main():
                 browser.wait_for("Module.estirpe.audioRate() > 0", timeout=10)
                 to_end.append(timed_key(browser, KEYS["END"], "FIN$"))
                 back.append(timed_key(browser, KEYS["LEFT"], "(x[0-9]|PAUSA)$"))
-            print(f"a game of {length:.2f} min: to the end {statistics.median(to_end):.0f} ms "
-                  f"({' '.join(f'{t:.0f}' for t in to_end)}), back 5 s from the end "
-                  f"{statistics.median(back):.0f} ms ({' '.join(f'{t:.0f}' for t in back)})")
+            print(f"a game of {length:.2f} min: to the end {spread(to_end)}, "
+                  f"back 5 s from the end {spread(back)}")
 
 
 if __name__ == "__main__":

@@ -35,7 +35,7 @@ function(estirpe_web_site target data out)
     "-sASYNCIFY_IMPORTS=['estirpe_page_sleep','estirpe_records_lock','estirpe_replay_wait']"
     # Reading, checking and writing recordings never sleeps, nor does the library's text, stream,
     # locale and file code, which calls back into none of the program's: left as they are,
-    # without the code that would let them sleep, they take a quarter less room.
+    # without the code that would let them sleep, they take some 200 KB less room.
     -sASYNCIFY_REMOVE=@${CMAKE_CURRENT_SOURCE_DIR}/app/WebNeverSleeps.txt
     -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH
