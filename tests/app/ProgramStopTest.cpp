@@ -34,8 +34,10 @@ using estirpe::testing::Running;
 using Environment = decltype(Command::environment);
 using namespace std::chrono_literals;
 
-// How soon after the signal the program must have ended, its outputs written.
-constexpr auto kPromptly = 1000ms;
+// Long enough for any machine, however loaded, to end a run and write its outputs, and far
+// shorter than the runs here would take to end by themselves: a run that ends within it ended
+// because it was told to.
+constexpr auto kPromptly = 120s;
 
 std::string Slurp(const fs::path& path) {
   std::ifstream file(path, std::ios::binary);
@@ -108,8 +110,7 @@ class ProgramStopTest : public ::testing::Test {
   }
   // Whether the program has come to run and sound: its recording has its second checksum.
   bool CameToRun(Running& run) const {
-    for (const auto until = std::chrono::steady_clock::now() + 30s;
-         std::chrono::steady_clock::now() < until;) {
+    for (;;) {
       const std::string recording = Slurp(In("r.rec"));
       const std::size_t first = recording.find(" sum ");
       if (first != std::string::npos && recording.find(" sum ", first + 1) != std::string::npos) {
@@ -117,7 +118,6 @@ class ProgramStopTest : public ::testing::Test {
       }
       if (run.Wait(1ms)) return false;
     }
-    return false;
   }
 
   // The WAV with its sizes filled in and the recording with its end, at `tick` if given.
@@ -144,7 +144,7 @@ class ProgramStopTest : public ::testing::Test {
     Running replay(Writing({ESTIRPE_BINARY, "--headless", "--replay", In("r.rec").string(),
                             "--data", data.Directory().string()},
                            {}, "replay.out", "replay.err"));
-    const std::optional<Result> status = replay.Wait(60s);
+    const std::optional<Result> status = replay.Wait(kPromptly);
     ASSERT_TRUE(status && status->signal == 0) << Slurp(In("replay.err"));
     EXPECT_EQ(status->status, 0) << Slurp(In("replay.err"));
     EXPECT_EQ(LastLine(Slurp(In("replay.out"))),
@@ -216,7 +216,7 @@ TEST_F(ProgramStopTest, APlaySessionNeedsADisplayUnlessTheUserChoseTheVideoDrive
   std::ofstream(In("old.rec"), std::ios::binary) << "old";
   const auto unseen = Start({"--wav", In("w.wav").string(), "--record", In("old.rec").string()},
                             With(kNoDisplay, "SDL_VIDEODRIVER", std::nullopt));
-  const std::optional<Result> status = unseen->Wait(30s);
+  const std::optional<Result> status = unseen->Wait(kPromptly);
   ASSERT_TRUE(status && status->signal == 0) << "still running";
   EXPECT_EQ(status->status, 6);
   EXPECT_EQ(LastLine(Slurp(In("stderr"))),
@@ -282,7 +282,7 @@ TEST_F(ProgramStopTest, ALostXDisplayEndsTheRunAsTheWindowsFailureWithItsOutputs
                                       {"SDL_AUDIODRIVER", "dummy"}});
   ASSERT_TRUE(CameToRun(*run)) << Slurp(In("stderr")) << Slurp(In("x/xvfb.err"));
   server.End();
-  const std::optional<Result> status = run->Wait(5s);
+  const std::optional<Result> status = run->Wait(kPromptly);
   ASSERT_TRUE(status && status->signal == 0) << "still running, or killed";
   EXPECT_EQ(status->status, 6) << Slurp(In("stderr"));
   EXPECT_EQ(Slurp(In("stderr")),

@@ -6,10 +6,9 @@
 
 #include <SDL.h>
 
-#include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "app/PadMapping.h"
@@ -17,20 +16,12 @@
 #include "platform/Machine.h"
 #include "shell/Program.h"
 #include "support/Platform.h"
-#include "support/SdlEvents.h"
+#include "support/StagedPlayer.h"
 #include "support/VirtualPad.h"
+#include "support/WaitKinds.h"
 
 namespace estirpe {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-using std::chrono::milliseconds;
-
-struct Press {
-  milliseconds at;  // after the program starts
-  SDL_GameControllerButton button;
-  bool down;
-};
 
 // What a press meant, and where the program was when it came.
 struct Meaning {
@@ -46,8 +37,10 @@ void PrintTo(const Meaning& m, std::ostream* out) {
        << static_cast<int>(m.input) << " -> " << static_cast<int>(m.code);
 }
 
-std::vector<Press> Hold(milliseconds at, milliseconds held, SDL_GameControllerButton button) {
-  return {{at, button, true}, {at + held, button, false}};
+// A pad button pressed or let go once the program is where `when` says, some ticks on.
+testing::Stage Button(testing::VirtualPad& pad, SDL_GameControllerButton button, bool down,
+                      std::function<bool(const shell::Program&)> when, std::int64_t afterTicks) {
+  return {std::move(when), afterTicks, [&pad, button, down] { pad.Button(button, down); }};
 }
 
 TEST(PadPlayTest, PlaysPausesAndQuitsWithThePadAlone) {
@@ -59,8 +52,29 @@ TEST(PadPlayTest, PlaysPausesAndQuitsWithThePadAlone) {
   host::sdl::SdlOptions options;
   options.scale = 1;
   auto sdl = std::make_unique<host::sdl::SdlHost>(options);
-  platform::Machine machine(*sdl, {ESTIRPE_BUILT_DATA, 1});
+  testing::VirtualPad pad;
+  // The menu reads its keys once per music string, the game once a frame: each press is held
+  // until the program has taken it.
+  const auto game = testing::On(shell::Screen::kGame);
+  const auto keyTable = [](const shell::Program& program) {
+    return program.screen == shell::Screen::kGame && !testing::TypedKeysWanted(program);
+  };
+  testing::StagedPlayer player(
+      *sdl, {Button(pad, SDL_CONTROLLER_BUTTON_A, true, testing::MenuPlaying, 0),
+             Button(pad, SDL_CONTROLLER_BUTTON_A, false, game, 0),
+             Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true, game, 20),
+             Button(pad, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false, game, 15),
+             Button(pad, SDL_CONTROLLER_BUTTON_START, true, game, 5),
+             Button(pad, SDL_CONTROLLER_BUTTON_START, false, game, 4),
+             Button(pad, SDL_CONTROLLER_BUTTON_B, true, testing::TypedKeysWanted, 5),
+             Button(pad, SDL_CONTROLLER_BUTTON_B, false, {}, 2),
+             Button(pad, SDL_CONTROLLER_BUTTON_BACK, true, keyTable, 5),
+             Button(pad, SDL_CONTROLLER_BUTTON_BACK, false, {}, 5),
+             // Should Back not have quit, the window is closed and the test fails.
+             testing::Close({}, 100)});
+  platform::Machine machine(player, {ESTIRPE_BUILT_DATA, 1});
   shell::Program program(machine);
+  player.program = &program;
   std::vector<Meaning> meanings;
   const host::PadMapping mapping = app::PadMappingFor(program);
   sdl->SetPadMapping([&](host::PadInput input) {
@@ -69,39 +83,12 @@ TEST(PadPlayTest, PlaysPausesAndQuitsWithThePadAlone) {
     meanings.push_back({context.screen, context.keyTable, input, code});
     return code;
   });
-  testing::VirtualPad pad;
-
-  // The menu reads its keys once per music string, the game once a frame.
-  std::vector<Press> presses;
-  for (const auto& hold :
-       {Hold(milliseconds(300), milliseconds(800), SDL_CONTROLLER_BUTTON_A),
-        Hold(milliseconds(2500), milliseconds(800), SDL_CONTROLLER_BUTTON_DPAD_RIGHT),
-        Hold(milliseconds(3500), milliseconds(200), SDL_CONTROLLER_BUTTON_START),
-        Hold(milliseconds(4200), milliseconds(100), SDL_CONTROLLER_BUTTON_B),
-        Hold(milliseconds(4700), milliseconds(300), SDL_CONTROLLER_BUTTON_BACK)}) {
-    presses.insert(presses.end(), hold.begin(), hold.end());
-  }
-  const Clock::time_point start = Clock::now();
-  std::jthread player([&](const std::stop_token& stop) {
-    for (const Press& press : presses) {
-      std::this_thread::sleep_until(start + press.at);
-      pad.Button(press.button, press.down);
-    }
-    // Should Back not have quit, the window is closed and the test fails.
-    while (!stop.stop_requested() && Clock::now() < start + milliseconds(9000)) {
-      std::this_thread::sleep_for(milliseconds(10));
-    }
-    if (stop.stop_requested()) return;
-    testing::PushQuit();
-  });
   bool closed = false;
   try {
     shell::Run(program);
   } catch (const host::WindowClosed&) {
     closed = true;
   }
-  player.request_stop();
-  player.join();
 
   EXPECT_FALSE(closed) << "Back did not quit";
   EXPECT_EQ(program.screen, shell::Screen::kGame);

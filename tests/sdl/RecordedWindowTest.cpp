@@ -1,7 +1,7 @@
-// A game played in the window, with keys pushed into SDL at real moments as a player's would
-// come, is recorded and then replayed, headless on the virtual clock and in the window while
-// other keys are pressed: every checksum matches and each replay ends in the very state the
-// window ended in.
+// A game played in the window, with keys pushed into SDL as a player's would come, each once
+// the game has got to its moment, is recorded and then replayed, headless on the virtual clock and
+// in the window while other keys are pressed: every checksum matches and each replay ends in the
+// very state the window ended in.
 
 #include <gtest/gtest.h>
 
@@ -23,6 +23,8 @@
 #include "shell/StateReport.h"
 #include "support/Platform.h"
 #include "support/SdlEvents.h"
+#include "support/StagedPlayer.h"
+#include "support/WaitKinds.h"
 
 namespace estirpe {
 namespace {
@@ -30,24 +32,29 @@ namespace {
 using std::chrono::milliseconds;
 constexpr std::uint64_t kSeed = 5;
 
-struct Press {
-  int atMs;
-  SDL_Scancode key;
-  bool down;
-};
-
 // Into a game from the menu, a walk with the club swinging, and the window closed while the
-// game has ended or is about to.
-const Press kPlay[] = {
-    {300, SDL_SCANCODE_1, true},       {1100, SDL_SCANCODE_1, false},
-    {1400, SDL_SCANCODE_P, true},      {1700, SDL_SCANCODE_A, true},
-    {2100, SDL_SCANCODE_A, false},     {2300, SDL_SCANCODE_SPACE, true},
-    {2360, SDL_SCANCODE_SPACE, false}, {2600, SDL_SCANCODE_P, false},
-    {2650, SDL_SCANCODE_O, true},      {3200, SDL_SCANCODE_Q, true},
-    {3500, SDL_SCANCODE_Q, false},     {3900, SDL_SCANCODE_O, false},
-    {4000, SDL_SCANCODE_SPACE, true},  {4040, SDL_SCANCODE_SPACE, false},
-};
-constexpr int kCloseMs = 5200;
+// game has ended or is about to. Each step a number of the game's ticks after the one before.
+std::vector<testing::Stage> Play() {
+  using testing::Press;
+  using testing::Release;
+  const auto game = testing::On(shell::Screen::kGame);
+  return {Press(SDL_SCANCODE_1, testing::MenuPlaying),
+          Release(SDL_SCANCODE_1, game),
+          Press(SDL_SCANCODE_P, game, 5),
+          Press(SDL_SCANCODE_A, game, 5),
+          Release(SDL_SCANCODE_A, game, 7),
+          Press(SDL_SCANCODE_SPACE, game, 4),
+          Release(SDL_SCANCODE_SPACE, game, 1),
+          Release(SDL_SCANCODE_P, game, 4),
+          Press(SDL_SCANCODE_O, game, 1),
+          Press(SDL_SCANCODE_Q, game, 10),
+          Release(SDL_SCANCODE_Q, game, 5),
+          Release(SDL_SCANCODE_O, game, 7),
+          Press(SDL_SCANCODE_SPACE, game, 2),
+          Release(SDL_SCANCODE_SPACE, game, 1),
+          testing::Close({}, 21)};
+}
+constexpr int kKeySteps = 14;
 
 TEST(RecordedWindow, AGamePlayedInTheWindowReplaysExactlyHeadlessAndInTheWindow) {
   estirpe::testing::SetEnvironment("SDL_VIDEODRIVER", "dummy");
@@ -65,18 +72,11 @@ TEST(RecordedWindow, AGamePlayedInTheWindowReplaysExactlyHeadlessAndInTheWindow)
     const shell::Program* program = nullptr;
     host::record::RecordingHost recording(sdl, writer,
                                           [&] { return shell::StateChecksum(*program); });
-    platform::Machine machine(recording, {ESTIRPE_BUILT_DATA, kSeed});
+    testing::StagedPlayer player(recording, Play());
+    platform::Machine machine(player, {ESTIRPE_BUILT_DATA, kSeed});
     shell::Program window(machine);
     program = &window;
-    const auto start = std::chrono::steady_clock::now();
-    std::jthread player([&] {
-      for (const Press& press : kPlay) {
-        std::this_thread::sleep_until(start + milliseconds(press.atMs));
-        testing::PushKey(press.key, press.down);
-      }
-      std::this_thread::sleep_until(start + milliseconds(kCloseMs));
-      testing::PushQuit();
-    });
+    player.program = &window;
     EXPECT_THROW(shell::Run(window), host::WindowClosed);
     recording.End(machine.Now(), host::record::Ending::kClosed);
     windowState = shell::StateJson(window);
@@ -92,7 +92,7 @@ TEST(RecordedWindow, AGamePlayedInTheWindowReplaysExactlyHeadlessAndInTheWindow)
     checksums += record.kind == host::record::Record::Kind::kChecksum;
     EXPECT_NE(record.kind, host::record::Record::Kind::kStop) << "line " << record.line;
   }
-  EXPECT_GE(keys, static_cast<int>(std::size(kPlay)));
+  EXPECT_GE(keys, kKeySteps);
   EXPECT_GE(checksums, 5);
 
   host::headless::HeadlessHost clock({}, {}, false);

@@ -5,7 +5,7 @@
 //   echo                standard input copied to standard output
 //   read N              the first N bytes of standard input copied out, the rest left unread
 //   exit N OUT ERR      OUT on standard output, ERR on standard error, and exit status N
-//   sleep               a minute of nothing
+//   sleep               ten minutes of nothing
 
 #include <chrono>
 #include <cstdio>
@@ -71,7 +71,7 @@ int Show(const std::vector<std::string>& arguments) {
     Put(arguments[4], stderr);
     return std::stoi(arguments[2]);
   } else if (what == "sleep") {
-    std::this_thread::sleep_for(std::chrono::minutes(1));
+    std::this_thread::sleep_for(std::chrono::minutes(10));
   } else {
     Put("estirpe_process_probe: what to show?\n", stderr);
     return 2;

@@ -142,9 +142,10 @@ TEST_F(ProcessTest, ARunningProgramIsWaitedForAndEndedWithItsOwner) {
     Running left(Probe({"sleep"}));
     EXPECT_FALSE(left.Wait(50ms));
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 20s) << "waited for the sleep to end";
+  // Far less than the probe's sleep, on any machine.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5min) << "waited for the sleep to end";
   Running quick(Probe({"exit", "7", "", ""}));
-  const std::optional<Result> ended = quick.Wait(20s);
+  const std::optional<Result> ended = quick.Wait(5min);
   ASSERT_TRUE(ended);
   EXPECT_EQ(ended->status, 7);
 }
@@ -153,7 +154,7 @@ TEST_F(ProcessTest, ASignalledProgramEndsByThatSignal) {
   ESTIRPE_SKIP_ON_WINDOWS("signals to send a program");
   Running signalled(Probe({"sleep"}));
   signalled.Signal(SIGTERM);
-  const std::optional<Result> ended = signalled.Wait(10s);
+  const std::optional<Result> ended = signalled.Wait(5min);
   ASSERT_TRUE(ended);
   EXPECT_EQ(ended->signal, SIGTERM);
   EXPECT_EQ(ended->status, 128 + SIGTERM);

@@ -23,7 +23,7 @@ import urllib.parse
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from webdriver import KEYS, Browser  # noqa: E402
+from webdriver import KEYS, PATIENCE, Browser  # noqa: E402
 
 SITE, DAMAGED_SITE, NATIVE = (None, None, None)
 
@@ -110,7 +110,7 @@ class PageTest(unittest.TestCase):
             "window.estirpe.inspect().then(arguments[arguments.length - 1]);", timeout=10)
 
     def wait_state(self, predicate, timeout=30, what="the state"):
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + max(timeout, PATIENCE)
         while True:
             answer = self.inspect()
             if predicate(answer):
@@ -139,7 +139,7 @@ class PageTest(unittest.TestCase):
 
     def wait_steady(self, timeout=10):
         """The program's state once two looks 200 ms apart find it the same."""
-        deadline = time.monotonic() + timeout
+        deadline = time.monotonic() + max(timeout, PATIENCE)
         last = self.inspect()["state"]
         while True:
             time.sleep(0.2)
@@ -165,7 +165,7 @@ class PageTest(unittest.TestCase):
 
     def score_a_woman(self):
         """Steers the caveman by what the page says: clubs the woman, carries her home."""
-        deadline = time.monotonic() + 40
+        deadline = time.monotonic() + PATIENCE
         while time.monotonic() < deadline:
             state = self.inspect()["state"]
             if state["screen"] != "game" or state["score"] > 0:

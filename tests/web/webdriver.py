@@ -117,8 +117,10 @@ class Browser:
                              {"script": script, "args": list(arguments)}, timeout + 10)
 
     def wait_for(self, expression, timeout=30, poll=0.05):
-        """Waits until the JavaScript expression is truthy and returns its value."""
-        deadline = time.monotonic() + timeout
+        """Waits until the JavaScript expression is truthy and returns its value. The timeout
+        is at least PATIENCE: it only keeps a broken page from hanging the run, and a loaded
+        machine may take far longer than a quiet one to get there."""
+        deadline = time.monotonic() + max(timeout, PATIENCE)
         while True:
             value = self.run(f"return ({expression});")
             if value:
@@ -175,6 +177,10 @@ class Browser:
 
 
 # WebDriver's names for keys that are not characters.
+# The least a wait for a page's state is given: far more than any machine, however loaded,
+# needs, so that no verdict depends on the machine's speed.
+PATIENCE = 300
+
 KEYS = {
     "TAB": "\ue004", "ESC": "\ue00c", "ENTER": "\ue007", "BACKSPACE": "\ue003", "F1": "\ue031",
     "UP": "\ue013", "DOWN": "\ue015", "LEFT": "\ue012", "RIGHT": "\ue014", "SPACE": " ",

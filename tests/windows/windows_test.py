@@ -37,7 +37,7 @@ def check(condition, what):
     return condition
 
 
-def run(command, cwd=None, timeout=120, stdin=subprocess.DEVNULL):
+def run(command, cwd=None, timeout=600, stdin=subprocess.DEVNULL):
     """Runs `command` to its end, its output and error taken through files: Wine's own
     processes, started on the way, would hold pipes open long after the program ends."""
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
@@ -89,24 +89,20 @@ def prepare_wine():
     print(f"Wine's prefix ready in {time.monotonic() - started:.1f} s", flush=True)
 
 
-def wine(arguments, cwd, timeout=120, stdin=subprocess.DEVNULL):
+def wine(arguments, cwd, timeout=600, stdin=subprocess.DEVNULL):
     return run(["wine", *arguments], cwd=cwd, timeout=timeout, stdin=stdin)
 
 
 # -- 1. The tests under Wine -------------------------------------------------------------------
 
 def unit_tests(build):
-    """The window host's tests measure real time: under Wine, beside a full machine's worth of
-    other tests, a wait can run late by more than they allow, so they run two at a time. A test
-    that fails is run once more (and both runs shown): a new Wine prefix still settles its own
-    services during the first seconds."""
+    """Every native test, cross-built, under Wine. None of them depends on how fast the machine
+    is, so they share it as on Linux and each runs once. A new Wine prefix still settles its own
+    services during its first seconds: prepare_wine() makes it and waits for it first."""
     started = time.monotonic()
-    common = ["ctest", "--test-dir", str(build), "--output-on-failure", "--timeout", "300",
-              "--repeat", "until-pass:2"]
-    rest = subprocess.run([*common, "--parallel", str(os.cpu_count() or 2), "-E", "SdlHost"])
-    timed = subprocess.run([*common, "--parallel", "2", "-R", "SdlHost"])
-    check(rest.returncode == 0 and timed.returncode == 0,
-          f"the tests pass under Wine ({time.monotonic() - started:.0f} s)")
+    ran = subprocess.run(["ctest", "--test-dir", str(build), "--output-on-failure", "--timeout",
+                          "600", "--parallel", str(os.cpu_count() or 2)])
+    check(ran.returncode == 0, f"the tests pass under Wine ({time.monotonic() - started:.0f} s)")
 
 
 # -- 2. The zip ----------------------------------------------------------------------------------
@@ -282,6 +278,18 @@ def share_of(path, colour):
     return float(out.stdout.strip() or 0)
 
 
+def eventually(condition, most=300, every=0.5):
+    """Whether `condition` came true, looked at every `every` seconds: the bound only keeps a
+    broken run from hanging, far longer than any machine takes."""
+    until = time.monotonic() + most
+    while True:
+        if condition():
+            return True
+        if time.monotonic() > until:
+            return False
+        time.sleep(every)
+
+
 def xdotool(*arguments):
     return subprocess.run(["xdotool", *arguments], capture_output=True, text=True, timeout=30)
 
@@ -292,45 +300,46 @@ def the_window(folder, work):
     game = subprocess.Popen(["wine", str(folder / "estirpe.exe"), "--seed", "1"], cwd=work,
                             stdout=out, stderr=err)
     try:
+        # Each step waits for the window to show what it should, for as long as any machine
+        # needs, and no more once it does.
         window = ""
-        until = time.monotonic() + 60
-        while not window and time.monotonic() < until and game.poll() is None:
-            window = xdotool("search", "--onlyvisible", "--name", "Estirpe").stdout.split()
-            window = window[0] if window else ""
-            time.sleep(0.5)
+
+        def found():
+            nonlocal window
+            ids = xdotool("search", "--onlyvisible", "--name", "Estirpe").stdout.split()
+            window = ids[0] if ids else ""
+            return bool(window) or game.poll() is not None
+        eventually(found)
         if not check(bool(window), "the window opens"):
             return
-        time.sleep(3)
         title = work / "window-title.png"
-        check(screenshot(title) and colours(title) >= 3 and share_of(title, "#FFFF55") == 0,
-              f"the title shows ({title})")
+        check(eventually(lambda: screenshot(title) and colours(title) >= 3)
+              and share_of(title, "#FFFF55") == 0, f"the title shows ({title})")
         # A click gives the window the keyboard, as a player's would: with no window manager
         # Wine may not take a focus set from outside. The menu reads its keys only now and then,
-        # so 1 is held, and pressed again if the game has not started.
+        # so 1 is held until the game is on.
         xdotool("mousemove", "--window", window, "480", "360", "click", "1")
         played = work / "window-game.png"
-        started = False
-        for attempt in range(3):
-            xdotool("keydown", "1")
-            time.sleep(1.0)
-            xdotool("keyup", "1")
-            time.sleep(2.5)
-            # The game's field is yellow, a colour the title has not.
-            started = screenshot(played) and share_of(played, "#FFFF55") > 0.2
-            if started:
-                break
+        xdotool("keydown", "1")
+        # The game's field is yellow, a colour the title has not.
+        started = eventually(lambda: screenshot(played) and share_of(played, "#FFFF55") > 0.2)
+        xdotool("keyup", "1")
         check(started, f"key 1 starts a game ({played})")
         # Alt+F4 as a player presses it, on the focused window (XTEST, not a sent event, which
-        # a new Wine prefix may not take), again if the first is lost while Wine settles.
+        # a new Wine prefix may not take), pressed again while the window stays, as a player
+        # would when Wine, settling, lets the first go by.
         status = None
-        for attempt in range(4):
+
+        def closed():
+            nonlocal status
             xdotool("windowfocus", "--sync", window)
             xdotool("key", "alt+F4")
             try:
                 status = game.wait(timeout=5)
-                break
+                return True
             except subprocess.TimeoutExpired:
-                continue
+                return False
+        eventually(closed)
         check(status == 0, f"the window closes cleanly (status {status})")
         err.seek(0)
         lines = err.read().decode("utf-8", "replace").strip().splitlines()
