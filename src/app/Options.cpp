@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <filesystem>
+#include <iostream>
 #include <limits>
 
 #include "app/ExitStatus.h"
@@ -30,6 +31,21 @@ CLI::Validator WholeNumber(std::uint64_t low, std::uint64_t high) {
             return {};
           },
           "NUMBER " + range};
+}
+
+// A CLI11 message as one line: what it spreads over several joined with "; ", and what it
+// quotes of the command line shown as a message may show it.
+std::string OneLine(const std::string& message) {
+  std::string line;
+  for (const char c : message) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() != ' ') line += "; ";
+    } else {
+      line += c;
+    }
+  }
+  while (!line.empty() && (line.back() == ' ' || line.back() == ';')) line.pop_back();
+  return host::files::Printable(line);
 }
 
 // A file's name, which cannot be empty: an empty one would stand for no file at all.
@@ -121,7 +137,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
                      "In a headless replay, hand the game to the --script at this tick: its keys "
                      "play on from there, and --record writes the whole game")
           ->type_name("TICK")
-          ->check(CLI::NonNegativeNumber);
+          ->check(WholeNumber(0, kMostTakeOverTick));
   takeOver->needs(replay);
   takeOver->needs(script);
   // A replay plays a game already played: its record is in the file already.
@@ -141,10 +157,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
       throw CLI::ValidationError("--headless", "needs --script or --replay");
     }
   } catch (const CLI::ParseError& error) {
-    // Help and the version are printed and end well; every error has the one usage status.
-    const bool asked = error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success);
-    cli.exit(error);
-    exitStatus = Code(asked ? ExitStatus::kSuccess : ExitStatus::kUsage);
+    // Help and the version are printed and end well; every error has the one usage status and
+    // is one line, as every other failure is.
+    if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+      cli.exit(error);
+      exitStatus = Code(ExitStatus::kSuccess);
+    } else {
+      std::cerr << "estirpe: " << OneLine(error.what()) << '\n';
+      exitStatus = Code(ExitStatus::kUsage);
+    }
     return std::nullopt;
   }
   return options;

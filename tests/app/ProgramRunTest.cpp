@@ -133,6 +133,13 @@ TEST_F(ProgramRunTest, HelpAndVersionTellTheTruthAndUsageErrorsFail) {
   EXPECT_EQ(version.out.rfind("estirpe ", 0), 0u);
 }
 
+// The kept game's replay taken over at `tick` by a script.
+Arguments TakingOver(const std::string& tick) {
+  return {"--headless", "--replay",         ESTIRPE_WINDOW_GAME,
+          "--data",     ESTIRPE_BUILT_DATA, "--take-over",
+          tick,         "--script",         estirpe::testing::kNullDevice};
+}
+
 TEST_F(ProgramRunTest, EveryCommandLineErrorHasTheUsageStatusAndSaysWhy) {
   struct Case {
     Arguments arguments;
@@ -161,13 +168,38 @@ TEST_F(ProgramRunTest, EveryCommandLineErrorHasTheUsageStatusAndSaysWhy) {
       {{"--headless", "--script", "x", "--records", ""}, "--records: the file name is empty"},
       {{"--replay", ""}, "--replay: the file name is empty"},
       {{"--headless", "--script", ""}, "--script: the file name is empty"},
+      // A tick to take a replay over at: a whole number, and one the recording reaches.
+      {TakingOver("abc"), "--take-over: 'abc' is not a whole number from 0 to 1099511627776"},
+      {TakingOver("-1"), "--take-over: '-1' is not a whole number"},
+      {TakingOver("0x10"), "--take-over: '0x10' is not a whole number"},
+      {TakingOver(" 5"), "--take-over: ' 5' is not a whole number"},
+      {TakingOver(""), "--take-over: '' is not a whole number"},
+      {TakingOver("1e3"), "--take-over: '1e3' is not a whole number"},
+      // 2^47 and 2^64 ticks: once counted in cycles, they would have wrapped round to 0.
+      {TakingOver("140737488355328"), "--take-over: '140737488355328' is not from 0 to"},
+      {TakingOver("18446744073709551616"), "--take-over: '18446744073709551616' is not from"},
+      {TakingOver("701"),
+       "--take-over: tick 701 is past the end of " ESTIRPE_WINDOW_GAME " (tick 700)"},
+      {TakingOver("1099511627776"), "--take-over: tick 1099511627776 is past the end of"},
+      {{"--take-over", "5"}, "--take-over requires --"},
+      {Arguments(3, "a"), "The following arguments were not expected: a a a"},
   };
   for (const Case& c : cases) {
     const Result result = Run(c.arguments);
     EXPECT_EQ(result.status, 2) << Shown(c.arguments) << "\n" << result.err;
     EXPECT_NE(result.err.find(c.said), std::string::npos) << Shown(c.arguments) << "\n"
                                                           << result.err;
+    // One line, the program's, whoever found the error.
+    EXPECT_EQ(result.err.rfind("estirpe: ", 0), 0u) << Shown(c.arguments) << "\n" << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1)
+        << Shown(c.arguments) << "\n"
+        << result.err;
+    EXPECT_EQ(result.out, "") << Shown(c.arguments);
   }
+  // Up to its very last tick, the recording's game is there to take over.
+  const Result last = Run(TakingOver("700"));
+  EXPECT_EQ(last.status, 0) << last.err;
+  EXPECT_EQ(last.out, "replay taken over at tick 700\nscript done at tick 700\n");
   const Result largest = RunScript("wait 1\n", {"--seed", "18446744073709551615"});
   EXPECT_EQ(largest.status, 0) << largest.err;
 }
