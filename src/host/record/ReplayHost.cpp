@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/process/StopSignals.h"
+
 namespace estirpe::host::record {
 
 namespace {
@@ -98,7 +100,9 @@ Cycles ReplayHost::Wait(Cycles now, Cycles deadline) {
   }
   Cycles target = std::min(deadline, next->at);
   if (takeOverAt_) {
-    // Nothing of the inner host before the take-over: the run goes there on the virtual clock.
+    // Nothing of the inner host before the take-over: the run goes there on the virtual clock,
+    // and a signal that asks it to stop ends it on the way, as the inner host's wait would.
+    process::ThrowIfInterrupted();
     return std::min(target, std::max(*takeOverAt_, now + 1));
   }
   // The inner host paces time to the next recorded moment; whatever it stops for on the
