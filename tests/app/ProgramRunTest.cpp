@@ -754,6 +754,57 @@ TEST_F(ProgramRunTest, TwoNamesOfOneFileAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(twice.status, 0) << twice.err;
 }
 
+TEST_F(ProgramRunTest, AStreamIsTheFileItIsOpenOnAndNoOutputOfTheRunMayBeIt) {
+  ESTIRPE_SKIP_ON_WINDOWS("/dev/stdin or /dev/fd names for a program's streams");
+  ASSERT_EQ(RunScript("wait 30\n", {"--record", In("game.rec")}).status, 0);
+  const std::string recording = Slurp(work / "game.rec");
+  std::ofstream(work / "keys.txt", std::ios::binary) << "wait 5\n";
+  const Tweak fromGame = [&](Command& command) { command.in = Input::FromFile(work / "game.rec"); };
+  const Arguments takeOver =
+      WithData({"--headless", "--take-over", "10", "--script", In("keys.txt")});
+  struct Case {
+    Arguments arguments;
+    std::string said;
+  };
+  const Case cases[] = {
+      {Then(takeOver, {"--replay", "/dev/stdin", "--record", In("game.rec")}),
+       "--replay /dev/stdin and --record " + In("game.rec")},
+      {Then(takeOver, {"--replay", "/dev/fd/0", "--record", "game.rec"}),
+       "--replay /dev/fd/0 and --record game.rec"},
+      {Then(takeOver, {"--replay", "/proc/self/fd/0", "--record", "./game.rec", "--wav", "x.wav"}),
+       "--replay /proc/self/fd/0 and --record ./game.rec"},
+  };
+  for (const Case& c : cases) {
+    const Result result = Run(c.arguments, fromGame);
+    EXPECT_EQ(result.status, 2) << Shown(c.arguments) << "\n" << result.err;
+    EXPECT_EQ(result.err, "estirpe: " + c.said + " are the same file\n") << Shown(c.arguments);
+    EXPECT_EQ(result.out, "") << Shown(c.arguments);
+    EXPECT_EQ(Slurp(work / "game.rec"), recording) << Shown(c.arguments);
+  }
+  EXPECT_FALSE(fs::exists(work / "x.wav"));
+
+  // A script read from its own file, which one of its commands would write.
+  const std::string script = "wait 5\ntext script.txt\n";
+  std::ofstream(work / "script.txt", std::ios::binary) << script;
+  const Result itself =
+      Run(WithData({"--headless", "--script", "/dev/stdin"}),
+          [&](Command& command) { command.in = Input::FromFile(work / "script.txt"); });
+  EXPECT_EQ(itself.status, 2) << itself.err;
+  EXPECT_EQ(itself.err,
+            "estirpe: --script /dev/stdin and /dev/stdin:2: text script.txt are the same file\n");
+  EXPECT_EQ(Slurp(work / "script.txt"), script);
+
+  // Another file on the stream, or a pipe, is no output of the run: it replays and is taken over.
+  const Result other =
+      Run(Then(takeOver, {"--replay", "/dev/stdin", "--record", In("taken.rec")}), fromGame);
+  EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_EQ(other.out, "replay taken over at tick 10\nscript done at tick 15\n");
+  const Result piped =
+      Run(Then(takeOver, {"--replay", "/dev/stdin", "--record", In("game.rec")}), Piped(recording));
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, "replay taken over at tick 10\nscript done at tick 15\n");
+}
+
 TEST_F(ProgramRunTest, AStreamsNameWritesIntoTheStreamAndAClosedOneIsAnError) {
   ESTIRPE_SKIP_ON_WINDOWS("/dev/stdout or /dev/fd names for a program's streams");
   // Written into the stream where it stands: the program's own line comes after.
