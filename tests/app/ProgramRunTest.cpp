@@ -1031,6 +1031,57 @@ TEST_F(ProgramRunTest, AReplayThatDiffersSaysWhichPartAndTheInputSinceTheLastMat
             std::string::npos);
 }
 
+TEST_F(ProgramRunTest, AMomentWithAnyNumberOfRecordsCostsAReplayNoMoreMemoryThanAFew) {
+  ESTIRPE_SKIP_ON_WINDOWS("a program's peak memory, as the system tells it when it ends");
+  // A run's own recording gives the header and the first checksum; then one moment's downs, and
+  // a checksum that cannot match, so that the report lists the input since the first.
+  ASSERT_EQ(RunScript("wait 1\n", {"--record", In("short.rec")}).status, 0);
+  const std::string recorded = Slurp(work / "short.rec");
+  const std::string start = recorded.substr(0, recorded.find('\n', recorded.find("0+0 sum ")) + 1);
+  const auto replay = [&](std::size_t downs) {
+    {
+      std::ofstream file(work / "moment.rec", std::ios::binary);
+      file << start;
+      for (std::size_t i = 0; i < downs; ++i) file << "0+0 down 30\n";
+      file << "0+0 sum 0123456789abcdef\n";
+    }
+    return Run(WithData({"--headless", "--replay", In("moment.rec")}));
+  };
+  const Result few = replay(100);
+  const Result many = replay(3'000'000);
+  for (const Result* result : {&few, &many}) {
+    EXPECT_EQ(result->status, 5) << result->err;
+    EXPECT_EQ(LastLine(result->err), "    0+0 down 30") << result->err;
+  }
+  // The report still names the last checksum that matched and how much input came since.
+  const int line = static_cast<int>(std::count(start.begin(), start.end(), '\n'));
+  EXPECT_NE(many.err.find("replay differs at tick 0: the state is not the recorded one (line " +
+                          std::to_string(line + 3'000'001) + ")"),
+            std::string::npos)
+      << many.err;
+  EXPECT_NE(many.err.find("the input since the last checksum that matched (tick 0, line " +
+                          std::to_string(line) + "):\n    (and 2999936 more before these)\n"),
+            std::string::npos)
+      << many.err;
+  EXPECT_EQ(std::count(many.err.begin(), many.err.end(), '\n'), 64 + 4) << many.err;
+  // Such a moment made by a run, handed over in parts, replays as it was played.
+  std::string keys = "wait 30\n";
+  for (int i = 0; i < 3000; ++i) keys += "down P\nup P\n";
+  ASSERT_EQ(RunScript(keys + "wait 40\n", {"--record", In("keys.rec")}).status, 0);
+  const std::string keysRecorded = Slurp(work / "keys.rec");
+  ASSERT_NE(keysRecorded.find("\n30+0 down 25\n30+0 text \"p\"\n30+0 up 25\n"), std::string::npos);
+  EXPECT_GT(std::count(keysRecorded.begin(), keysRecorded.end(), '\n'), 6000);
+  const Result keysReplayed = Run(WithData({"--headless", "--replay", In("keys.rec")}));
+  EXPECT_EQ(keysReplayed.status, 0) << keysReplayed.err;
+  EXPECT_EQ(LastLine(keysReplayed.out), "replay matches at tick 70: the script ran out");
+#ifndef __SANITIZE_ADDRESS__  // whose quarantine keeps what was freed
+  // Held all at once, the downs would take some 40 bytes each: 120 MB and more.
+  ASSERT_GT(few.peakKilobytes, 0);
+  EXPECT_LT(many.peakKilobytes, few.peakKilobytes + 32 * 1024)
+      << few.peakKilobytes << " kB for 100 records, " << many.peakKilobytes << " kB for 3000000";
+#endif
+}
+
 TEST_F(ProgramRunTest, RecordingsThatCannotBeReplayedHereAreRefusedBeforeAnythingRuns) {
   ASSERT_EQ(RunScript(PlayedScript(In("d")), {"--record", In("game.rec")}).status, 0);
   const std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
