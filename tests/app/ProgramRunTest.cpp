@@ -1082,6 +1082,34 @@ TEST_F(ProgramRunTest, AMomentWithAnyNumberOfRecordsCostsAReplayNoMoreMemoryThan
 #endif
 }
 
+TEST_F(ProgramRunTest, AScriptWithAnyNumberOfKeysAtOneMomentCostsNoMoreMemoryThanAFew) {
+  ESTIRPE_SKIP_ON_WINDOWS("a program's peak memory, as the system tells it when it ends");
+  const auto run = [&](std::size_t keys) {
+    {
+      std::ofstream file(work / "keys.txt", std::ios::binary);
+      file << "wait 30\n";
+      for (std::size_t i = 0; i < keys; ++i) file << "down #25\n";
+      file << "wait 1\nstate " << In("state.json") << "\n";
+    }
+    return Run(WithData({"--headless", "--script", In("keys.txt")}));
+  };
+  const Result few = run(100);
+  const std::string fewState = Slurp(work / "state.json");
+  const Result many = run(3'000'000);
+  for (const Result* result : {&few, &many}) {
+    EXPECT_EQ(result->status, 0) << result->err;
+    EXPECT_EQ(result->out, "script done at tick 31\n");
+  }
+  // The key went down, again and again, as with a few presses.
+  EXPECT_EQ(Slurp(work / "state.json"), fewState);
+#ifndef __SANITIZE_ADDRESS__  // whose quarantine keeps what was freed
+  // Held all at once, the presses would take some 40 bytes each: 120 MB and more.
+  ASSERT_GT(few.peakKilobytes, 0);
+  EXPECT_LT(many.peakKilobytes, few.peakKilobytes + 32 * 1024)
+      << few.peakKilobytes << " kB for 100 keys, " << many.peakKilobytes << " kB for 3000000";
+#endif
+}
+
 TEST_F(ProgramRunTest, RecordingsThatCannotBeReplayedHereAreRefusedBeforeAnythingRuns) {
   ASSERT_EQ(RunScript(PlayedScript(In("d")), {"--record", In("game.rec")}).status, 0);
   const std::vector<RecordLine> lines = RecordLines(Slurp(work / "game.rec"));
