@@ -1,10 +1,12 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <string_view>
 
 #include "app/ExitStatus.h"
 #include "host/files/Names.h"
@@ -14,6 +16,19 @@ namespace estirpe::app {
 
 namespace {
 
+// What was given, quoted for a message: at most 40 characters of it, escaped as needed.
+std::string Quoted(std::string_view text) {
+  constexpr std::size_t kExcerpt = 40;
+  std::size_t shown = std::min(text.size(), kExcerpt);
+  // Not in the middle of a UTF-8 character.
+  while (shown > 0 && shown < text.size() &&
+         (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) {
+    --shown;
+  }
+  return "'" + host::files::Printable(text.substr(0, shown)) + "'" +
+         (shown < text.size() ? "..." : "");
+}
+
 // A whole number from `low` to `high`, written in plain decimal digits.
 CLI::Validator WholeNumber(std::uint64_t low, std::uint64_t high) {
   const std::string range = std::to_string(low) + " to " + std::to_string(high);
@@ -21,7 +36,7 @@ CLI::Validator WholeNumber(std::uint64_t low, std::uint64_t high) {
             std::uint64_t value = 0;
             const char* last = text.data() + text.size();
             const auto [end, error] = std::from_chars(text.data(), last, value);
-            const std::string quoted = "'" + host::files::Printable(text) + "'";
+            const std::string quoted = Quoted(text);
             if (text.empty() || end != last || error == std::errc::invalid_argument) {
               return quoted + " is not a whole number from " + range;
             }

@@ -143,7 +143,7 @@ Arguments TakingOver(const std::string& tick) {
 TEST_F(ProgramRunTest, EveryCommandLineErrorHasTheUsageStatusAndSaysWhy) {
   struct Case {
     Arguments arguments;
-    const char* said;
+    std::string said;
   };
   const Case cases[] = {
       {{"--bogus"}, "--bogus"},
@@ -178,6 +178,9 @@ TEST_F(ProgramRunTest, EveryCommandLineErrorHasTheUsageStatusAndSaysWhy) {
       // 2^47 and 2^64 ticks: once counted in cycles, they would have wrapped round to 0.
       {TakingOver("140737488355328"), "--take-over: '140737488355328' is not from 0 to"},
       {TakingOver("18446744073709551616"), "--take-over: '18446744073709551616' is not from"},
+      // What was given is quoted up to 40 characters.
+      {TakingOver(std::string(1000, '9')),
+       "--take-over: '" + std::string(40, '9') + "'... is not from 0 to 1099511627776\n"},
       {TakingOver("701"),
        "--take-over: tick 701 is past the end of " ESTIRPE_WINDOW_GAME " (tick 700)"},
       {TakingOver("1099511627776"), "--take-over: tick 1099511627776 is past the end of"},
