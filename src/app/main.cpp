@@ -149,6 +149,13 @@ ExitStatus Main(const Options& options) {
     if (const auto note = VersionNote(options.replayFile, hosts.replayed->header)) {
       std::cerr << "estirpe: note: " << *note << '\n';
     }
+    // A game can be taken over up to its recording's last moment, not past it.
+    const std::int64_t lastTick = hosts.replayed->length / host::kCyclesPerTick;
+    if (options.takeOverTick && *options.takeOverTick > lastTick) {
+      throw UsageError("--take-over: tick " + std::to_string(*options.takeOverTick) +
+                       " is past the end of " + host::files::Printable(options.replayFile) +
+                       " (tick " + std::to_string(lastTick) + ")");
+    }
   }
   const std::uint64_t seed =
       hosts.replayed ? hosts.replayed->header.seed

@@ -79,6 +79,10 @@ class Host {
   // first look after a wait, so that the moment of every event is a moment of the emulated
   // clock that a replay can reproduce.
   virtual std::vector<Event> TakeEvents(Cycles now) = 0;
+  // Whether the last TakeEvents left more input for the same moment: a host that hands over a
+  // moment's input in parts, so that its memory stays bounded however much there is, is asked
+  // again at once, at the same moment, before the clock moves.
+  virtual bool EventsPending() const { return false; }
   // A new picture to show; called only when the picture has changed.
   virtual void Present(const Frame& frame) = 0;
   // Whether this host shows pictures at all; one that does not is never sent any, so that

@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -200,6 +201,43 @@ TEST_F(ProgramStopTest, ASignalIgnoredWhenTheProgramStartsStaysIgnored) {
   const std::optional<Result> status = run.Wait(kPromptly);
   ASSERT_TRUE(status);
   EXPECT_EQ(status->signal, SIGTERM) << status->status;
+}
+
+TEST_F(ProgramStopTest, ASignalEndsAReplayBeforeItsTakeOverAndNothingIsRecorded) {
+  // The recording comes through a FIFO. The signal is sent while the program waits for it, so
+  // that it is caught before the replay's unseen run up to the take-over starts, whatever the
+  // machine's speed: that run must stop at once, before its take-over, writing nothing.
+  const std::string recording = Slurp(ESTIRPE_WINDOW_GAME);
+  struct Case {
+    int signal;
+    const char* name;
+  };
+  for (const Case& c : {Case{SIGINT, "SIGINT"}, Case{SIGTERM, "SIGTERM"}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove(In("replay.fifo"));
+    ASSERT_EQ(::mkfifo(In("replay.fifo").c_str(), 0600), 0);
+    std::ofstream(In("taken.rec"), std::ios::binary) << "old";
+    Running run(Writing({ESTIRPE_BINARY, "--data", ESTIRPE_BUILT_DATA, "--headless", "--replay",
+                         In("replay.fifo").string(), "--take-over", "700", "--script",
+                         In("script.txt").string(), "--record", In("taken.rec").string()},
+                        {}, "stdout", "stderr"));
+    {
+      // Opened once the program opens it to read, long after its handlers are in place.
+      std::ofstream fifo(In("replay.fifo"), std::ios::binary);
+      run.Signal(c.signal);
+      fifo << recording;
+    }
+    const std::optional<Result> status = run.Wait(60s);
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_EQ(status->signal, c.signal) << status->status;
+    EXPECT_EQ(Slurp(In("stderr")), std::string("estirpe: interrupted by ") + c.name +
+                                       " at tick 0\nestirpe: note: the replay was not taken "
+                                       "over: " +
+                                       In("taken.rec").string() + " was not written\n");
+    EXPECT_EQ(Slurp(In("stdout")), "");
+    EXPECT_EQ(Slurp(In("taken.rec")), "old");
+    ExpectOnly({"script.txt", "stdout", "stderr", "replay.fifo", "taken.rec"});
+  }
 }
 
 // No display: DISPLAY and WAYLAND_DISPLAY unset. SDL would fall back to its off-screen driver.

@@ -68,8 +68,10 @@ class ReplayHost : public ForwardingHost {
   // Throws ReplayEnded at the recorded end (or after the last record of a cut recording),
   // ReplayDiffers when the run has passed a recorded moment without stopping there.
   Cycles Wait(Cycles now, Cycles deadline) override;
-  // Throws ReplayDiffers when a recorded checksum does not match.
+  // Throws ReplayDiffers when a recorded checksum does not match. Hands a moment's events over
+  // at most kMostEventsAtOnce at a time, the rest at once after (EventsPending).
   std::vector<Event> TakeEvents(Cycles now) override;
+  bool EventsPending() const override { return isLive_ ? Inner().EventsPending() : morePending_; }
 
   // After the run has stopped at `now` (`quit`: the program ended by itself): the line that
   // says what the replay checked and found the same, and how the run ended. Throws
@@ -81,6 +83,15 @@ class ReplayHost : public ForwardingHost {
  private:
   // The input records kept for a message: those since the last checksum that matched.
   static constexpr std::size_t kRecentInputs = 64;
+  // The most events handed over in one part, so that a moment with any number of them (a
+  // damaged or made-up recording) costs no more memory than a few.
+  static constexpr std::size_t kMostEventsAtOnce = 1024;
+  // The state before a moment's input, kept when its events are handed over in parts: a
+  // checksum at that moment, after some of them, is still of the state before them all.
+  struct MomentState {
+    std::uint64_t sum = 0;
+    std::string parts;
+  };
 
   const Record* Next() const { return next_ ? &*next_ : nullptr; }
   void Advance() {
@@ -89,8 +100,11 @@ class ReplayHost : public ForwardingHost {
   }
   // Goes live at `at` if the game is to be taken over there; says whether it is live.
   bool GoLive(Cycles at);
-  // Why the state at `checked` (a checksum or the end) differs, with the input that led there.
-  ReplayDiffers StateDiffers(Cycles now, const Record& checked, const char* what) const;
+  // Why the state at `checked` (a checksum or the end) differs, with the input that led there;
+  // `before`: the state it is checked against, if not the state now.
+  ReplayDiffers StateDiffers(Cycles now, const Record& checked, const char* what,
+                             const MomentState* before = nullptr) const;
+  MomentState StateNow() const;
   std::string UpToLastCheck(const std::string& how) const;
 
   const Recording& recording_;
@@ -109,6 +123,8 @@ class ReplayHost : public ForwardingHost {
   std::string lastStanding_;
   std::deque<Record> recent_;  // the input since, the latest kRecentInputs of it
   std::size_t recentDropped_ = 0;
+  bool morePending_ = false;                 // the moment's records go on in the next part
+  std::optional<MomentState> beforeMoment_;  // while they do
 };
 
 }  // namespace estirpe::host::record
