@@ -1240,11 +1240,15 @@ class ReplayTest(PageTest):
 
     def test_a_control_character_or_a_stray_byte_is_read_as_natively(self):
         lines = self.window_game().splitlines(keepends=True)
-        self.assertEqual(lines[12], b'45+14336 text "3"\n')
-        nul = b"".join(lines[:12] + [b'45+14336 text "\x003"\n'] + lines[13:])
-        stray = b"".join(lines[:12] + [b'45+14336 text "\xff"\n'] + lines[13:])
+        self.assertEqual(lines[11], b'45+14336 text "3"\n')
+        nul = b"".join(lines[:11] + [b'45+14336 text "\x003"\n'] + lines[12:])
+        # A byte that is no UTF-8, shown as the desktop shows it, not as a character put for it.
+        stray = b"".join(lines[:1] + [b"\xffprogram 0.1.0\n"] + lines[2:])
         native = {"nul": self.native_replay(nul), "stray": self.native_replay(stray)}
-        self.assertEqual(native["nul"], "estirpe: partida.rec line 13: a control character at column 16")
+        self.assertEqual(native["nul"],
+                         "estirpe: partida.rec line 12: a control character at column 16")
+        self.assertEqual(native["stray"],
+                         "estirpe: partida.rec line 2: not expected here: \\xffprogram")
         for name, data in (("nul", nul), ("stray", stray)):
             with self.subTest(name, through="a file"):
                 result = self.drop("partida.rec", data)
@@ -1308,31 +1312,48 @@ class ReplayTest(PageTest):
                     "return document.getElementById('end').hidden === false"))
 
     def test_a_long_report_keeps_its_lines_and_its_place(self):
-        lines = self.window_game().decode().splitlines(keepends=True)
-        # A checksum late in the game, changed: the report says what differs and the input.
-        at = max(i for i, line in enumerate(lines) if " sum " in line)
+        # A key pressed or let go every tick: a checksum among them, changed, is reported with
+        # the input since the last one that matched, a line each.
+        script = ["wait 20", "down 1", "wait 40", "up 1"]
+        script += ["down P", "wait 1", "up P", "down A", "wait 1", "up A"] * 60
+        script += ["down ESC", "wait 20", "up ESC", "wait 5"]
+        with tempfile.TemporaryDirectory() as work:
+            with open(os.path.join(work, "script"), "w", encoding="utf-8") as file:
+                file.write("\n".join(script) + "\n")
+            subprocess.run([NATIVE, "--headless", "--script", "script", "--record", "game.rec"],
+                           cwd=work, check=True, capture_output=True, timeout=120)
+            with open(os.path.join(work, "game.rec"), encoding="utf-8") as file:
+                lines = file.read().splitlines(keepends=True)
+        at = [i for i, line in enumerate(lines) if " sum " in line][7]
         moment, _, whole, *parts = lines[at].split()
         lines[at] = " ".join([moment, "sum", "0" * 16, *parts]) + "\n"
-        result = self.replay_in_page(self.address_data("".join(lines)), timeout=60)
+        damaged = "".join(lines)
+        result = self.replay_in_page(self.address_data(damaged), timeout=60)
         self.assertFalse(result["matches"])
-        self.assertGreater(result["line"].count("\n"), 3, result["line"])
+        self.assertGreater(result["line"].count("\n"), 20, result["line"])
+        self.assertEqual(result["line"].splitlines()[-1], self.native_replay(damaged))
         looks = self.browser.run("""
             const $ = (id) => document.getElementById(id);
             const report = $('report');
             const range = document.createRange();
             range.selectNodeContents(report);
             const tops = new Set(Array.from(range.getClientRects()).map((r) => Math.round(r.top)));
+            // The bar scrolls sideways when the viewer's line makes it too wide: what is past
+            // its edge is looked at where it is scrolled to.
             const covered = ['again', 'mute', 'fullscreen', 'download', 'share', 'open']
               .filter((id) => {
+                $(id).scrollIntoView({block: 'nearest', inline: 'nearest'});
                 const box = $(id).getBoundingClientRect();
                 return document.elementFromPoint(box.left + box.width / 2,
                                                  box.top + box.height / 2) !== $(id);
               });
             return {lines: tops.size, covered: covered,
                     bottom: report.getBoundingClientRect().bottom,
-                    again: $('again').getBoundingClientRect().top};""")
+                    again: $('again').getBoundingClientRect().top,
+                    scrolls: report.scrollHeight > report.clientHeight};""")
         self.assertEqual(looks["covered"], [])
         self.assertLessEqual(looks["bottom"], looks["again"])
+        self.assertTrue(looks["scrolls"], "a report this long scrolls in its place")
         self.assertGreaterEqual(looks["lines"], result["line"].count("\n") + 1)
 
     def test_a_game_too_long_for_an_address_is_downloaded_instead(self):
