@@ -1072,9 +1072,9 @@ class ReplayTest(PageTest):
         with open(self.WINDOW_GAME, "rb") as file:
             return file.read()
 
-    def drop(self, name, data):
+    def drop(self, name, data, wait=True):
         """Drops a file called `name` holding the bytes `data` on the page, once it runs; the
-        result of replaying it."""
+        result of replaying it, when told to wait for it."""
         self.browser.open("about:blank")
         self.load()
         self.browser.wait_for("window.estirpe && window.estirpe.drawTimes.length > 0")
@@ -1084,7 +1084,9 @@ class ReplayTest(PageTest):
             files.items.add(new File([bytes], arguments[0]));
             document.dispatchEvent(new DragEvent('drop', {dataTransfer: files, cancelable: true}));
         """, name, base64.b64encode(data).decode())
-        return self.browser.wait_for("window.estirpeReplayResult", timeout=60)
+        if wait:
+            return self.browser.wait_for("window.estirpeReplayResult", timeout=60)
+        return None
 
     def report(self):
         return self.browser.run("return document.getElementById('report').textContent")
@@ -1257,6 +1259,25 @@ class ReplayTest(PageTest):
             with self.subTest(name, through="the address"):
                 result = self.replay_in_page(self.address_data(data), timeout=30)
                 self.assertEqual(result["line"], native[name])
+
+    def test_a_replayed_file_is_downloaded_byte_for_byte(self):
+        downloads = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, downloads, ignore_errors=True)
+        self.browser.cdp("Browser.setDownloadBehavior",
+                         {"behavior": "allow", "downloadPath": downloads})
+        lines = self.window_game().splitlines(keepends=True)
+        # Typed text that is no UTF-8 replays as natively, and stays what it was.
+        stray = b"".join(lines[:11] + [b'45+14336 text "\xff"\n'] + lines[12:])
+        self.drop("extraña.rec", stray, wait=False)
+        self.browser.wait_for("document.getElementById('replay-status').textContent", timeout=20)
+        self.browser.run("document.getElementById('download').click();")
+        deadline = time.monotonic() + 10
+        while not [n for n in os.listdir(downloads) if n.endswith(".rec")]:
+            self.assertLess(time.monotonic(), deadline, "no file downloaded")
+            time.sleep(0.1)
+        (name,) = os.listdir(downloads)
+        with open(os.path.join(downloads, name), "rb") as file:
+            self.assertEqual(file.read(), stray)
 
     def test_a_files_own_name_stays_out_of_the_pages_files_and_is_shown_short(self):
         good = self.window_game()

@@ -66,8 +66,8 @@ EM_JS(void, estirpe_page_replay_status, (const char* line), {
 });
 // Recordings (site/replays.js).
 EM_JS(int, estirpe_recording_asked, (), { return Module.estirpe.recordingAsked(); });
-EM_JS(void, estirpe_recording_answer, (const char* text, int last), {
-  Module.estirpe.answerRecording(UTF8ToString(text), last !== 0);
+EM_JS(void, estirpe_recording_answer, (const char* bytes, int length, int last), {
+  Module.estirpe.answerRecording(HEAPU8.slice(bytes, bytes + length), last !== 0);
 });
 EM_JS(void, estirpe_recording_none, (), { Module.estirpe.noRecording(); });
 EM_JS(int, estirpe_replay_wait, (), {
@@ -235,7 +235,7 @@ bool RecordingAsked() {
 }
 
 void AnswerRecording(std::string_view text, bool last) {
-  estirpe_recording_answer(std::string(text).c_str(), last ? 1 : 0);
+  estirpe_recording_answer(text.data(), static_cast<int>(text.size()), last ? 1 : 0);
 }
 
 void NoRecording() {

@@ -103,8 +103,8 @@ void Notice(std::string_view line);
 // ---- recordings: the session's, and one to replay (site/replays.js) ----
 // Whether the page has asked for the session's recording so far (window.estirpe.recording()).
 bool RecordingAsked();
-// Answers the page with the recording's text; `last` once the session has ended, when the page
-// keeps this text to answer later questions with.
+// Answers the page with the recording's text, its bytes as they are; `last` once the session
+// has ended, when the page keeps this text to answer later questions with.
 void AnswerRecording(std::string_view text, bool last);
 // Tells the page that this run is not recorded (a scripted run): its questions get null.
 void NoRecording();

@@ -32,8 +32,8 @@
   }
 
   // ---- the text, deflated and in base64url, and back ----
-  async function deflate(text) {
-    const stream = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate'));
+  async function deflate(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate'));
     return new Uint8Array(await new Response(stream).arrayBuffer());
   }
 
@@ -101,9 +101,9 @@
     return bytes;
   }
 
-  // This page's address with `text` to replay in it.
-  async function addressOf(text) {
-    return location.origin + location.pathname + '#replay=' + toBase64url(await deflate(text));
+  // This page's address with the recording `bytes` to replay in it.
+  async function addressOf(bytes) {
+    return location.origin + location.pathname + '#replay=' + toBase64url(await deflate(bytes));
   }
 
   // ---- the recording to replay, if the page was given one ----
@@ -178,16 +178,16 @@
   // ---- the session's recording ----
   let asked = false;
   let waiting = [];
-  // Once the program has ended: its recording's text for good, or null for a run not recorded.
+  // Once the program has ended: its recording's bytes for good, or null for a run not recorded.
   let last;
 
-  function answer(text) {
+  function answer(bytes) {
     const resolves = waiting;
     waiting = [];
-    for (const resolve of resolves) resolve(text);
+    for (const resolve of resolves) resolve(bytes);
   }
 
-  // A promise of the session's recording so far, as a file of it would hold it; null for a
+  // A promise of the session's recording so far, the bytes a file of it would hold; null for a
   // scripted run, which is not recorded.
   function recording() {
     if (last !== undefined) return Promise.resolve(last);
@@ -197,22 +197,24 @@
       Module.estirpePage.poke();
     });
   }
-  window.estirpe.recording = recording;
+  // For tests: the same as text.
+  window.estirpe.recording = () =>
+    recording().then((bytes) => bytes === null ? null : new TextDecoder().decode(bytes));
 
   function pad(n) {
     return String(n).padStart(2, '0');
   }
 
   function download() {
-    recording().then((text) => {
-      if (text === null) {
+    recording().then((bytes) => {
+      if (bytes === null) {
         notice('Esta partida no se graba.');
         return;
       }
       const now = new Date();
       const name = 'estirpe-' + now.getFullYear() + pad(now.getMonth() + 1) + pad(now.getDate()) +
                    '-' + pad(now.getHours()) + pad(now.getMinutes()) + pad(now.getSeconds()) + '.rec';
-      const url = URL.createObjectURL(new Blob([text], { type: 'application/octet-stream' }));
+      const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
       const link = document.createElement('a');
       link.href = url;
       link.download = name;
@@ -224,12 +226,12 @@
   }
 
   function share() {
-    recording().then((text) => {
-      if (text === null) {
+    recording().then((bytes) => {
+      if (bytes === null) {
         notice('Esta partida no se graba.');
         return;
       }
-      return addressOf(text).then((address) => {
+      return addressOf(bytes).then((address) => {
         if (address.length > LONGEST_ADDRESS) {
           notice('La partida es demasiado larga para una dirección (' + address.length +
                  ' caracteres; el navegador abre ' + LONGEST_ADDRESS + ' como mucho): ' +
@@ -286,9 +288,9 @@
       asked = false;
       return was ? 1 : 0;
     },
-    answerRecording(text, final) {
-      if (final) last = text;
-      answer(text);
+    answerRecording(bytes, final) {
+      if (final) last = bytes;
+      answer(bytes);
     },
     noRecording() {
       last = null;
