@@ -31,7 +31,7 @@
     Module.estirpe.notice(line);
   }
 
-  // ---- the text, deflated and in base64url, and back ----
+  // ---- the recording, deflated and in base64url, and back ----
   async function deflate(bytes) {
     const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate'));
     return new Uint8Array(await new Response(stream).arrayBuffer());
