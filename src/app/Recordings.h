@@ -28,6 +28,10 @@ shell::RecordTable StartingTable(const host::record::Header& header);
 // host::record::RecordingError naming the file for one that cannot be read, is damaged, or was
 // made with other data files. `file` is the name as given (UTF-8).
 host::record::Recording ReadReplay(const std::string& file, const platform::DataFiles& files);
+// The same for a file that messages name `shown` (already printable), not by its path: a
+// page's own copy of what the player opened.
+host::record::Recording ReadReplay(const std::string& file, const std::string& shown,
+                                   const platform::DataFiles& files);
 
 // What to say of a recording made by another version of the program, which is still replayed:
 // whether it does the same is for its checksums to tell.
