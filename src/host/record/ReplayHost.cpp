@@ -120,7 +120,7 @@ Cycles ReplayHost::Wait(Cycles now, Cycles deadline) {
   while (at < target) {
     at = std::clamp(Inner().Wait(at, target), at + 1, target);
     if (at < target) {
-      if (Inner().WantsLook()) return at;
+      if (Inner().WantsLook() || GoLive(at)) return at;
       Inner().TakeEvents(at);
       if (GoLive(at)) return at;
     }
