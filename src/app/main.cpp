@@ -198,7 +198,11 @@ ExitStatus Main(const Options& options) {
   }
   // In the window a replay is watched: the viewer's keys, the seeks and the take-over.
   std::optional<host::record::ViewerHost> viewer;
-  if (hosts.replayed && !options.headless) viewer.emplace(*hosts.backEnd, hosts.replayed->length);
+  if (hosts.replayed && !options.headless) {
+    viewer.emplace(*hosts.backEnd, hosts.replayed->length);
+    const auto& end = hosts.replayed->end;
+    viewer->GoesOnAtTheEnd(!end || end->ending != host::record::Ending::kQuit);
+  }
   // Taken over, the game goes on live; with --record, its recording holds what was replayed
   // up to there, then the player's own input.
   std::optional<std::int64_t> takenOverAt;

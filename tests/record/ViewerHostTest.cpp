@@ -341,6 +341,29 @@ TEST(ViewerHostTest, ATakeOverAskedForDuringASeekHappensWhereItGoesAndEndsIt) {
     EXPECT_EQ(key->scanCode, kRight);
   }
 
+  // At the end of a game that went on there, the run goes there again and is taken over there.
+  {
+    StandIn run;
+    run.viewer.GoesOnAtTheEnd(true);
+    run.GoTo(StandIn::kLength);
+    run.Press(kTakeOverKey);
+    EXPECT_EQ(run.runs, 1);
+    run.Until([&] { return run.takenOver.has_value(); });
+    EXPECT_EQ(*run.takenOver, StandIn::kLength);
+    EXPECT_TRUE(run.viewer.Live());
+  }
+  // Not where it quit: T does nothing there, the viewer's keys go on working.
+  {
+    StandIn run;
+    run.GoTo(StandIn::kLength);
+    run.backdrop.Press(kTakeOverKey);
+    run.Press(kLeft);
+    run.Until([&] { return run.landed.has_value(); });
+    EXPECT_EQ(*run.landed, StandIn::kLength - 5 * kSecond);
+    EXPECT_FALSE(run.takenOver);
+    EXPECT_FALSE(run.viewer.Live());
+  }
+
   // Paused, T hands over the very state shown: the PC looks in at once.
   StandIn run;
   run.GoTo(30 * kMinute);

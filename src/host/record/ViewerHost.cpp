@@ -314,7 +314,12 @@ void ViewerHost::Do(Request request, Cycles now) {
         takeOverThere_ = true;
         return;
       }
-      if (!atEnd_) GoLive();
+      if (!atEnd_) {
+        GoLive();
+      } else if (goesOnAtTheEnd_) {
+        startOver_ = length_;
+        takeOverThere_ = true;
+      }
       return;
   }
   ShowWhere(now);

@@ -67,6 +67,9 @@ class ViewerHost : public ForwardingHost {
   // about the replay. The input that came with the key or after it comes in at the first live
   // look.
   void OnTakeOver(std::function<void()> takeOver) { takeOver_ = std::move(takeOver); }
+  // Whether the recorded game went on at its end (it did not quit there): then the key that
+  // takes over works at the end too, where the run is over, by running there again unseen.
+  void GoesOnAtTheEnd(bool goesOn) { goesOnAtTheEnd_ = goesOn; }
   // The run has started again from its start after a SeekBack: it goes unseen to `target`.
   void StartOver(Cycles target);
   // At the recording's end: waits, showing the last picture, for a key that goes back (the
@@ -126,7 +129,8 @@ class ViewerHost : public ForwardingHost {
   bool atEnd_ = false;
   bool landed_ = false;
   bool live_ = false;
-  bool takeOverThere_ = false;        // asked for during a seek, to happen at its target
+  bool takeOverThere_ = false;  // asked for during a seek, to happen at its target
+  bool goesOnAtTheEnd_ = false;
   std::vector<Event> afterTakeOver_;  // the input that came with the take-over or after it
   std::optional<Cycles> startOver_;   // a seek back asked for, thrown at the next wait
   RealClock realClock_;
