@@ -127,7 +127,10 @@ Cycles ViewerHost::Wait(Cycles now, Cycles deadline) {
   }
   for (;;) {
     // Taken over just now: the PC looks in at once, the player's from this state on.
-    if (live_) return now + 1;
+    if (live_) {
+      now_ = now + 1;
+      return now_;
+    }
     if (startOver_) {
       const Cycles target = *startOver_;
       startOver_.reset();
