@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -460,10 +461,16 @@ TEST(ViewerHostTest, AGameTakenOverInTheViewerReplaysWithTheKeysHeldThenAndItsFi
     Cycles at = -1;
     const std::string text =
         TakenOver(370, holding ? std::bitset<128>().set(24) : std::bitset<128>(), at);
-    const std::string moment = "\n" + FormatMoment(at) + " ";
-    const std::size_t seam = text.find(moment + "takeover" + moment + "sum ");
+    // Lines at the take-over's moment, one after another.
+    const auto lines = [&](std::initializer_list<const char*> records) {
+      std::string joined;
+      for (const char* record : records)
+        joined.append("\n").append(FormatMoment(at)).append(" ").append(record);
+      return joined;
+    };
+    const std::size_t seam = text.find(lines({"takeover", "sum "}));
     ASSERT_NE(seam, std::string::npos) << text;
-    const std::size_t letGo = text.find(moment + "up 24" + moment + "down 77\n", seam);
+    const std::size_t letGo = text.find(lines({"up 24", "down 77\n"}), seam);
     EXPECT_EQ(letGo != std::string::npos, !holding) << text.substr(seam, 200);
   }
 }
