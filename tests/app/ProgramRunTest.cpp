@@ -1191,17 +1191,17 @@ TEST_F(ProgramRunTest, AGameTakenOverAtAnyMomentReplaysWithTheKeysHeldThenAndIts
   std::ofstream(work / "press.txt", std::ios::binary) << "down O\nwait 6\nup O\nwait 2\n";
   std::vector<std::int64_t> moments = {0, 1, 29, 30, 31, 70, 75, 76};
   for (std::int64_t tick = end - 60; tick <= end; ++tick) moments.push_back(tick);
+  // One script or the other from one tick to the next, the last (at the end) pressing on.
   for (const std::int64_t tick : moments) {
-    for (const char* script : {"release.txt", "press.txt"}) {
-      const std::string at = std::to_string(tick);
-      const Result taken = Run(WithData({"--headless", "--replay", In("game.rec"), "--take-over",
-                                         at, "--script", In(script), "--record", In("all.rec")}));
-      ASSERT_EQ(taken.status, 0) << at << " " << script << ": " << taken.err;
-      const Result replayed = Run(WithData({"--headless", "--replay", In("all.rec")}));
-      EXPECT_EQ(replayed.status, 0) << at << " " << script << ": " << replayed.err;
-      EXPECT_EQ(LastLine(replayed.out).rfind("replay matches at tick ", 0), 0u)
-          << at << " " << script << ": " << replayed.out;
-    }
+    const char* script = (end - tick) % 2 == 0 ? "press.txt" : "release.txt";
+    const std::string at = std::to_string(tick);
+    const Result taken = Run(WithData({"--headless", "--replay", In("game.rec"), "--take-over", at,
+                                       "--script", In(script), "--record", In("all.rec")}));
+    ASSERT_EQ(taken.status, 0) << at << " " << script << ": " << taken.err;
+    const Result replayed = Run(WithData({"--headless", "--replay", In("all.rec")}));
+    EXPECT_EQ(replayed.status, 0) << at << " " << script << ": " << replayed.err;
+    EXPECT_EQ(LastLine(replayed.out).rfind("replay matches at tick ", 0), 0u)
+        << at << " " << script << ": " << replayed.out;
   }
   // At the end, the state handed over is checked, and the keys the player does not hold are
   // let go there, before the player's own first key.

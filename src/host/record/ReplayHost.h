@@ -64,10 +64,9 @@ class ReplayHost : public ForwardingHost {
   using LiveSink = std::function<void(Cycles at)>;
   void OnLive(LiveSink live) { live_ = std::move(live); }
   bool Live() const { return isLive_; }
-  // The records replayed so far, from the recording's start, and the last checksum found the
-  // same: what a recording carried on from here starts with.
+  // The records replayed so far, from the recording's start: what a recording carried on from
+  // here starts with.
   std::size_t RecordsReplayed() const { return replayed_; }
-  std::optional<Cycles> LastChecked() const { return lastChecked_; }
 
   // Throws ReplayEnded at the recorded end (or after the last record of a cut recording),
   // ReplayDiffers when the run has passed a recorded moment without stopping there.
