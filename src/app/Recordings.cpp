@@ -115,20 +115,4 @@ host::record::ReplayHost::StateNotes ReplayNotes(const shell::Program* const& pr
           [&program] { return shell::GameStanding(*program); }};
 }
 
-void CarryOn(const host::record::Recording& replayed, const host::record::ReplayHost& replay,
-             const host::record::Header& header, host::record::RecordingWriter& writer,
-             host::record::RecordingHost& recorder, host::Cycles at) {
-  writer.WriteHeader(header);
-  host::record::RecordReader reader(replayed);
-  for (std::size_t i = 0; i < replay.RecordsReplayed(); ++i) {
-    const std::optional<host::record::Record> record = reader.Next();
-    if (!record) break;
-    writer.WriteRecord(*record);
-  }
-  writer.WriteTakeOver(at);
-  const std::optional<host::Cycles> checked = replay.LastChecked();
-  constexpr host::Cycles kPeriod = host::record::kChecksumPeriod;
-  recorder.Begin(writer, checked ? (*checked / kPeriod + 1) * kPeriod : 0);
-}
-
 }  // namespace estirpe::app

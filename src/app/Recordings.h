@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "host/record/CarryOn.h"
 #include "host/record/Recording.h"
 #include "host/record/RecordingHost.h"
 #include "host/record/ReplayHost.h"
@@ -42,12 +43,5 @@ std::optional<std::string> VersionNote(const std::string& file, const host::reco
 host::record::RecordingHost::StateChecksum RecordingSums(const shell::Program* const& program);
 host::record::ReplayHost::StateChecksum ReplaySum(const shell::Program* const& program);
 host::record::ReplayHost::StateNotes ReplayNotes(const shell::Program* const& program);
-
-// A game taken over at `at` from the replay of `replayed`: `writer` gets `header`, the records
-// replayed up to there and the take-over, and `recorder` (above the replay) writes into it
-// from then on, its next checksum where the recording's would have come.
-void CarryOn(const host::record::Recording& replayed, const host::record::ReplayHost& replay,
-             const host::record::Header& header, host::record::RecordingWriter& writer,
-             host::record::RecordingHost& recorder, host::Cycles at);
 
 }  // namespace estirpe::app

@@ -201,6 +201,7 @@ int Replay(const std::string& name, const std::string& text) {
                         StartingTable(recording.header));
     host::web::WebHost web;
     host::record::ViewerHost viewer(web, recording.length);
+    viewer.GoesOnAtTheEnd(!recording.end || recording.end->ending != host::record::Ending::kQuit);
     // What is shared or downloaded during a replay is the recording replayed.
     web.SetRecording([&] { return text; });
     bool live = false;
