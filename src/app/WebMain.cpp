@@ -202,6 +202,7 @@ int Replay(const std::string& name, const std::string& text) {
     host::web::WebHost web;
     host::record::ViewerHost viewer(web, recording.length);
     viewer.GoesOnAtTheEnd(!recording.end || recording.end->ending != host::record::Ending::kQuit);
+    viewer.RecordsTo("la p\u00e1gina (Descargar la partida)");
     // What is shared or downloaded during a replay is the recording replayed.
     web.SetRecording([&] { return text; });
     bool live = false;
@@ -219,6 +220,7 @@ int Replay(const std::string& name, const std::string& text) {
       const PageControls controls(program);
       web.SetProgramView(nullptr);
       viewer.OnTakeOver([&replay] { replay.TakeOver(); });
+      viewer.KeysFrom([&replay] { return replay.KeysDown(); });
       replay.OnLive([&](host::Cycles at) {
         live = true;
         writer.emplace(carried, "the recording");

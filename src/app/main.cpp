@@ -209,6 +209,8 @@ ExitStatus Main(const Options& options) {
     viewer.emplace(*hosts.backEnd, hosts.replayed->length);
     const auto& end = hosts.replayed->end;
     viewer->GoesOnAtTheEnd(!end || end->ending != host::record::Ending::kQuit);
+    viewer->RecordsTo(options.recordFile.empty() ? "" : host::files::Printable(options.recordFile));
+    viewer->KeysFrom([&hosts] { return hosts.replay->KeysDown(); });
   }
   // Taken over, the game goes on live; with --record, its recording holds what was replayed
   // up to there, then the player's own input.

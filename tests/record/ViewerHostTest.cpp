@@ -20,6 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "host/headless/HeadlessHost.h"
+#include "host/headless/Inspector.h"
+#include "host/headless/Script.h"
 #include "host/record/CarryOn.h"
 #include "host/record/RecordingHost.h"
 #include "host/record/ReplayHost.h"
@@ -45,7 +48,10 @@ ViewerHost::RealClock TestClock(std::chrono::milliseconds step = {}) {
 // keys it is given are the player's, taken at the next look.
 class Backdrop : public Host {
  public:
-  Cycles Wait(Cycles /*now*/, Cycles deadline) override {
+  Cycles Wait(Cycles now, Cycles deadline) override {
+    waited += deadline - now;
+    at = now;
+    if (onWait) onWait();
     while (next_ < acts_.size() && deadline >= last_ + acts_[next_].first) {
       last_ = deadline;
       acts_[next_++].second();
@@ -53,13 +59,20 @@ class Backdrop : public Host {
     return deadline;
   }
   std::vector<Event> TakeEvents(Cycles) override { return std::exchange(keys, {}); }
-  void Present(const Frame&) override { ++presents; }
+  void Present(const Frame& frame) override {
+    ++presents;
+    last = frame;
+  }
   void Sound(const SpeakerEntry& entry) override { sounds.push_back(entry); }
   std::bitset<128> KeysHeld() const override { return held; }
 
   void Then(Cycles after, std::function<void()> act) { acts_.emplace_back(after, std::move(act)); }
   void Press(std::uint8_t scanCode) { keys.emplace_back(KeyEvent{scanCode, true}); }
   int presents = 0;
+  Frame last;         // the picture shown last
+  Cycles waited = 0;  // how long its clock has run
+  Cycles at = 0;      // where its clock stood at the start of the wait
+  std::function<void()> onWait;
   std::vector<SpeakerEntry> sounds;
   std::vector<Event> keys;
   std::bitset<128> held;
@@ -185,9 +198,11 @@ TEST(ViewerHostTest, KeysOfTheViewer) {
   };
   for (const Case c :
        {Case{57, Command::kPause, 0}, Case{52, Command::kStep, 0}, Case{4, Command::kSpeed, 4},
-        Case{6, Command::kSpeed, 0}, Case{75, Command::kBack, 5}, Case{77, Command::kForward, 5},
-        Case{80, Command::kBack, 60}, Case{72, Command::kForward, 60}, Case{71, Command::kStart, 0},
-        Case{79, Command::kEnd, 0}, Case{20, Command::kTakeOver, 0}, Case{16, Command::kNone, 0}}) {
+        Case{6, Command::kSpeed, 6}, Case{51, Command::kStepBack, 0}, Case{34, Command::kGoTo, 0},
+        Case{23, Command::kInputDisplay, 0}, Case{75, Command::kBack, 5},
+        Case{77, Command::kForward, 5}, Case{80, Command::kBack, 60},
+        Case{72, Command::kForward, 60}, Case{71, Command::kStart, 0}, Case{79, Command::kEnd, 0},
+        Case{20, Command::kTakeOver, 0}, Case{16, Command::kNone, 0}}) {
     const ViewerHost::Request request = ViewerHost::RequestOf(c.scanCode);
     EXPECT_EQ(request.command, c.command) << int{c.scanCode};
     EXPECT_EQ(request.value, c.value) << int{c.scanCode};
@@ -202,8 +217,15 @@ struct StandIn {
   static constexpr Cycles kMinute = 60 * kSecond;
   static constexpr Cycles kLength = 60 * kMinute;  // an hour's recording
 
+  // Thrown from the back-end's wait while the viewer stands paused with no key to take: the
+  // step is over, the PC where it was.
+  struct Standing {};
+
   StandIn() : viewer(backdrop, kLength, TestClock(std::chrono::milliseconds(100))) {
     viewer.OnTakeOver([this] { takenOver = now; });
+    backdrop.onWait = [this] {
+      if (backdrop.keys.empty() && viewer.StandsStill()) throw Standing{};
+    };
   }
 
   // One wait and one look. At the end, where a replay ends, the viewer's wait there, once the
@@ -222,7 +244,12 @@ struct StandIn {
       }
       const bool seeking = Seeking();
       const Cycles from = now;
-      now = viewer.Wait(now, std::min(now + kTick / 4, kLength));
+      try {
+        now = viewer.Wait(now, std::min(now + kTick / 4, kLength));
+      } catch (const Standing&) {
+        if (seeking && !Seeking()) landed = from;
+        return;
+      }
       if (seeking && !Seeking()) landed = from;
       live = viewer.TakeEvents(now);
     } catch (const SeekBack& back) {
@@ -365,15 +392,18 @@ TEST(ViewerHostTest, ATakeOverAskedForDuringASeekHappensWhereItGoesAndEndsIt) {
     EXPECT_FALSE(run.viewer.Live());
   }
 
-  // Paused, T hands over the very state shown: the PC looks in at once.
+  // Paused, T hands over the very state shown, at the start of the tick shown, as --take-over
+  // of that tick does.
   StandIn run;
-  run.GoTo(30 * kMinute);
+  run.GoTo(30 * kMinute + kTick / 2);
   const Cycles paused = run.Press(kPauseKey);
   ASSERT_TRUE(run.viewer.Paused());
   run.Press(kTakeOverKey);
-  ASSERT_TRUE(run.takenOver.has_value());
-  EXPECT_EQ(*run.takenOver, paused);
-  EXPECT_EQ(run.now, paused + 1);
+  run.Until([&] { return run.takenOver.has_value(); });
+  EXPECT_EQ(*run.takenOver, ViewerHost::TickShownAt(paused) * kTick);
+  // The strip says whose the game is now, and that it is not recorded.
+  EXPECT_EQ(run.viewer.StatusLine(), "JUEGAS T\u00da desde el tic " +
+                                         std::to_string(*run.takenOver / kTick) + "  sin grabar");
 }
 
 // The kept game watched in the viewer and taken over with T at `tick` (the viewer's clock), the
@@ -473,6 +503,282 @@ TEST(ViewerHostTest, AGameTakenOverInTheViewerReplaysWithTheKeysHeldThenAndItsFi
     const std::size_t letGo = text.find(lines({"up 24", "down 77\n"}), seam);
     EXPECT_EQ(letGo != std::string::npos, !holding) << text.substr(seam, 200);
   }
+}
+
+// The tick in the strip's line ("tic N de ..."), or -1.
+std::int64_t TickIn(const std::string& line) {
+  const std::size_t at = line.find("tic ");
+  if (at == std::string::npos) return -1;
+  return std::stoll(line.substr(at + 4));
+}
+
+// What a script sees at tick N of the kept game: the picture of `wait N` then `shot`, and the
+// state that `--take-over N` hands over.
+struct Seen {
+  Frame picture;
+  std::uint64_t handedOver = 0;
+  Cycles takenAt = -1;
+  std::string line;  // the viewer's strip, where the viewer saw it
+};
+
+// The headless host's inspector, keeping the shot it is asked for.
+class Shooter : public headless::Inspector {
+ public:
+  explicit Shooter(const platform::Machine& machine) : machine_(machine) {}
+  Frame Snapshot() override {
+    shot = machine_.Snapshot();
+    return shot;
+  }
+  std::string ScreenText() override { return {}; }
+  std::string StateJson() override { return {}; }
+  Frame shot;
+
+ private:
+  const platform::Machine& machine_;
+};
+
+Seen ByScript(std::int64_t tick) {
+  const Recording recording = Kept();
+  Seen seen;
+  {
+    std::istringstream text("wait " + std::to_string(tick) + "\nshot " + ::testing::TempDir() +
+                            "viewer-tick.png\n");
+    headless::HeadlessHost script(headless::ParseScript(text, "look.txt"), {}, false);
+    const shell::Program* current = nullptr;
+    ReplayHost replay(script, recording, [&] { return shell::StateChecksum(*current); });
+    platform::Machine machine(replay, {ESTIRPE_BUILT_DATA, recording.header.seed});
+    shell::Program program(machine);
+    current = &program;
+    Shooter shooter(machine);
+    script.SetInspector(&shooter);
+    try {
+      shell::Run(program);
+    } catch (const ReplayEnded&) {
+    }
+    seen.picture = shooter.shot;
+  }
+  Backdrop backdrop;
+  const shell::Program* current = nullptr;
+  ReplayHost replay(backdrop, recording, [&] { return shell::StateChecksum(*current); });
+  replay.TakeOverAt(tick * kTick);
+  replay.OnLive([&](Cycles at) {
+    seen.takenAt = at;
+    seen.handedOver = shell::StateChecksum(*current);
+    throw WindowClosed{};
+  });
+  platform::Machine machine(replay, {ESTIRPE_BUILT_DATA, recording.header.seed});
+  shell::Program program(machine);
+  current = &program;
+  try {
+    shell::Run(program);
+  } catch (const WindowClosed&) {
+  }
+  return seen;
+}
+
+// The kept game watched in the viewer: a second in, G and `tick` typed and Enter; once there,
+// paused, what it shows, and T.
+Seen ByViewer(std::int64_t tick) {
+  const Recording recording = Kept();
+  Backdrop backdrop;
+  ViewerHost viewer(backdrop, recording.length, TestClock());
+  Seen seen;
+  backdrop.Then(18 * kTick, [&] {
+    backdrop.Press(34);
+    backdrop.keys.emplace_back(TextEvent{"g"});
+    backdrop.keys.emplace_back(TextEvent{std::to_string(tick)});
+    backdrop.Press(28);
+  });
+  // Paused there, the back-end's clock goes on while the PC's stands.
+  backdrop.Then(5 * kTick, [&] {
+    if (viewer.Paused() && !viewer.SeekTarget()) seen.line = viewer.StatusLine();
+    seen.picture = backdrop.last;
+    backdrop.Press(kTakeOverKey);
+  });
+  for (bool again = true; again;) {
+    again = false;
+    const shell::Program* current = nullptr;
+    ReplayHost replay(viewer, recording, [&] { return shell::StateChecksum(*current); });
+    viewer.OnTakeOver([&] { replay.TakeOver(); });
+    replay.OnLive([&](Cycles at) {
+      seen.takenAt = at;
+      seen.handedOver = shell::StateChecksum(*current);
+      throw WindowClosed{};
+    });
+    platform::Machine machine(replay, {ESTIRPE_BUILT_DATA, recording.header.seed});
+    shell::Program program(machine);
+    current = &program;
+    try {
+      shell::Run(program);
+    } catch (const WindowClosed&) {
+    } catch (const ReplayEnded&) {
+    } catch (const SeekBack& seek) {
+      viewer.StartOver(seek.target);
+      again = true;
+    }
+  }
+  return seen;
+}
+
+TEST(ViewerHostTest, PausedAtATickItShowsWhatAScriptsShotThereShowsAndTakesItOverThere) {
+  // Back and forth from a second in; where the kept game holds keys, and where it takes input
+  // between two ticks' starts; its last ticks.
+  for (const std::int64_t tick : {2, 10, 300, 371, 372, 390, 655, 700}) {
+    SCOPED_TRACE(tick);
+    const Seen script = ByScript(tick);
+    const Seen viewer = ByViewer(tick);
+    ASSERT_FALSE(viewer.line.empty()) << "not paused there";
+    EXPECT_EQ(TickIn(viewer.line), tick) << viewer.line;
+    EXPECT_TRUE(viewer.picture.pixels == script.picture.pixels);
+    ASSERT_EQ(script.takenAt, tick * kTick);
+    EXPECT_EQ(viewer.takenAt, script.takenAt);
+    EXPECT_EQ(viewer.handedOver, script.handedOver);
+  }
+}
+
+TEST(ViewerHostTest, PlayingTheStripShowsTheRunningTick) {
+  const Recording recording = Kept();
+  Backdrop backdrop;
+  ViewerHost viewer(backdrop, recording.length, TestClock());
+  // In the game, where the PC waits a tick at a time: at each wait, the tick that the picture
+  // shown is a script's shot of, as the PC stands (at x1 the back-end's clock is the PC's).
+  std::vector<std::pair<std::int64_t, std::int64_t>> ticks;
+  backdrop.Then(300 * kTick, [] {});
+  for (int i = 0; i < 40; ++i) {
+    backdrop.Then(kTick, [&] {
+      ticks.emplace_back(TickIn(viewer.StatusLine()), ViewerHost::TickShownAt(backdrop.at));
+    });
+  }
+  backdrop.Then(kTick, [&] { throw WindowClosed{}; });
+  const shell::Program* current = nullptr;
+  ReplayHost replay(viewer, recording, [&] { return shell::StateChecksum(*current); });
+  platform::Machine machine(replay, {ESTIRPE_BUILT_DATA, recording.header.seed});
+  shell::Program program(machine);
+  current = &program;
+  EXPECT_THROW(shell::Run(program), WindowClosed);
+  ASSERT_EQ(ticks.size(), 40U);
+  for (const auto& [shown, running] : ticks) EXPECT_EQ(shown, running);
+  EXPECT_GE(ticks.back().first - ticks.front().first, 39);
+}
+
+TEST(ViewerHostTest, KeysForExactPlaces) {
+  // G and what is typed after it: a tick, a time; anything else goes nowhere.
+  struct Typed {
+    const char* text;
+    std::optional<Cycles> place;
+  };
+  for (const Typed& t :
+       {Typed{"1234", 1233 * kTick}, Typed{"1", 0}, Typed{"0", 0}, Typed{"1:05", 65 * kSecond},
+        Typed{"1:02:03", 3723 * kSecond}, Typed{"1:60", std::nullopt}, Typed{":5", std::nullopt},
+        Typed{"5:", std::nullopt}, Typed{"1:2:3:4", std::nullopt}, Typed{"", std::nullopt},
+        Typed{"12a", std::nullopt}}) {
+    EXPECT_EQ(ViewerHost::PlaceOf(t.text), t.place) << t.text;
+  }
+
+  constexpr Cycles kMinute = StandIn::kMinute;
+  const auto type = [](StandIn& run, const std::string& text) {
+    run.backdrop.Press(34);
+    run.backdrop.keys.emplace_back(TextEvent{"g"});
+    run.backdrop.keys.emplace_back(TextEvent{text});
+    run.Press(28);
+  };
+  {
+    // Typed while it plays: there, paused, the tick typed in the strip.
+    StandIn run;
+    type(run, "20000");
+    run.Until([&] { return run.landed.has_value(); });
+    EXPECT_EQ(*run.landed, ViewerHost::MomentShowing(20000));
+    EXPECT_TRUE(run.viewer.Paused());
+    run.Step();
+    EXPECT_EQ(TickIn(run.viewer.StatusLine()), 20000) << run.viewer.StatusLine();
+    // A comma: one tick back, by running there again from the start.
+    run.landed.reset();
+    run.Press(51);
+    run.Until([&] { return run.landed.has_value(); });
+    EXPECT_EQ(run.runs, 1);
+    EXPECT_EQ(*run.landed, ViewerHost::MomentShowing(19999));
+    run.Step();
+    EXPECT_EQ(TickIn(run.viewer.StatusLine()), 19999);
+    // A full stop: the next again.
+    run.Press(52);
+    run.Until([&] { return TickIn(run.viewer.StatusLine()) == 20000; });
+    EXPECT_TRUE(run.viewer.Paused());
+    // A time.
+    run.landed.reset();
+    type(run, "30:00");
+    run.Until([&] { return run.landed.has_value(); });
+    EXPECT_EQ(*run.landed, 30 * kMinute);
+  }
+  {
+    // Esc leaves the typing; while typing the digits choose no speed; backspace takes one back.
+    StandIn run;
+    run.GoTo(kMinute);
+    run.backdrop.Press(34);
+    run.backdrop.keys.emplace_back(TextEvent{"g"});
+    run.backdrop.Press(3);
+    run.backdrop.keys.emplace_back(TextEvent{"29"});
+    run.Press(14);
+    EXPECT_NE(run.viewer.StatusLine().find("ir a: 2_"), std::string::npos)
+        << run.viewer.StatusLine();
+    EXPECT_EQ(run.viewer.CurrentSpeed(), ViewerHost::Speed{});
+    run.Press(1);
+    EXPECT_EQ(run.viewer.StatusLine().find("ir a"), std::string::npos);
+    EXPECT_FALSE(run.Seeking());
+    EXPECT_FALSE(run.viewer.Paused());
+  }
+  {
+    // The input display: the keys the replay holds, in the strip, as I turns it on and off.
+    StandIn run;
+    std::bitset<128> held;
+    held.set(72).set(57).set(24);
+    run.viewer.KeysFrom([&] { return held; });
+    run.Press(23);
+    EXPECT_NE(run.viewer.StatusLine().find("  teclas: O Espacio \u2191"), std::string::npos)
+        << run.viewer.StatusLine();
+    held.reset();
+    run.Step();
+    EXPECT_NE(run.viewer.StatusLine().find("  teclas: ninguna"), std::string::npos);
+    run.Press(23);
+    EXPECT_EQ(run.viewer.StatusLine().find("teclas"), std::string::npos);
+  }
+}
+
+TEST(ViewerHostTest, SlowMotionRunsTheBackEndLongerThanThePc) {
+  // The back-end's clock against the PC's over a tick of it, as - steps down from x1 and + up.
+  Backdrop backdrop;
+  ViewerHost viewer(backdrop, 3600 * kSecond, TestClock());
+  Cycles now = 0;
+  Cycles inner = 0;
+  const auto tick = [&] {
+    const Cycles before = backdrop.waited;
+    now = viewer.Wait(now, now + kTick);
+    viewer.TakeEvents(now);
+    inner = backdrop.waited - before;
+  };
+  tick();
+  EXPECT_EQ(inner, kTick);
+  EXPECT_NE(viewer.StatusLine().find("  x1"), std::string::npos) << viewer.StatusLine();
+  backdrop.Press(12);
+  tick();
+  tick();
+  EXPECT_EQ(inner, 2 * kTick);
+  EXPECT_NE(viewer.StatusLine().find("  x1/2"), std::string::npos) << viewer.StatusLine();
+  backdrop.Press(74);
+  tick();
+  tick();
+  EXPECT_EQ(inner, 4 * kTick);
+  EXPECT_NE(viewer.StatusLine().find("  x1/4"), std::string::npos) << viewer.StatusLine();
+  // No slower than that; + goes back up.
+  backdrop.Press(12);
+  tick();
+  tick();
+  EXPECT_EQ(inner, 4 * kTick);
+  backdrop.Press(13);
+  backdrop.Press(13);
+  tick();
+  tick();
+  EXPECT_EQ(inner, kTick);
+  EXPECT_EQ(viewer.CurrentSpeed(), ViewerHost::Speed{});
 }
 
 }  // namespace

@@ -67,6 +67,8 @@ class ReplayHost : public ForwardingHost {
   // The records replayed so far, from the recording's start: what a recording carried on from
   // here starts with.
   std::size_t RecordsReplayed() const { return replayed_; }
+  // The keys the replayed input holds down now, by PC scan code.
+  std::bitset<128> KeysDown() const { return held_; }
   // The moment of the last checksum found the same, if any.
   std::optional<Cycles> LastChecked() const { return lastChecked_; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <utility>
 
 namespace estirpe::host::record {
@@ -47,12 +48,14 @@ ViewerHost::Request ViewerHost::RequestOf(std::uint8_t scanCode) {
       return {Command::kPause};
     case 52:  // the full stop
       return {Command::kStep};
+    case 51:  // the comma
+      return {Command::kStepBack};
     case 2:
     case 3:
     case 4:
     case 5:
     case 6:  // 1 to 5
-      return {Command::kSpeed, kSpeeds.at(scanCode - 2)};
+      return {Command::kSpeed, static_cast<int>(kFirstKeyedSpeed) + scanCode - 2};
     case 13:  // + (the key of = and +) and the keypad's
     case 78:
       return {Command::kFaster};
@@ -73,11 +76,74 @@ ViewerHost::Request ViewerHost::RequestOf(std::uint8_t scanCode) {
       return {Command::kStart};
     case 79:
       return {Command::kEnd};
+    case 34:  // G
+      return {Command::kGoTo};
+    case 23:  // I
+      return {Command::kInputDisplay};
     case 20:  // T
       return {Command::kTakeOver};
     default:
       return {};
   }
+}
+
+std::optional<Cycles> ViewerHost::PlaceOf(const std::string& typed) {
+  if (typed.empty() || typed.size() > 12) return std::nullopt;
+  std::vector<std::int64_t> parts{0};
+  bool digit = false;
+  for (const char c : typed) {
+    if (c == ':') {
+      if (!digit || parts.size() == 3) return std::nullopt;
+      parts.push_back(0);
+      digit = false;
+    } else if (c >= '0' && c <= '9') {
+      parts.back() = parts.back() * 10 + (c - '0');
+      digit = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digit) return std::nullopt;
+  if (parts.size() == 1) return MomentShowing(parts[0]);
+  // A time: minutes and seconds, or hours, minutes and seconds; past the minute, two digits.
+  std::int64_t seconds = 0;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0 && parts[i] >= 60) return std::nullopt;
+    seconds = seconds * 60 + parts[i];
+  }
+  return seconds * kTimerHz;
+}
+
+std::string ViewerHost::KeyName(std::uint8_t scanCode) {
+  // The PC keyboard's rows, by scan code: what is printed on each key, where a letter is.
+  static constexpr std::string_view kRows[] = {
+      {"1234567890"}, {"QWERTYUIOP"}, {"ASDFGHJKL"}, {"ZXCVBNM"}};
+  static constexpr std::array<std::uint8_t, 4> kFirst = {2, 16, 30, 44};
+  for (std::size_t row = 0; row < kFirst.size(); ++row) {
+    if (scanCode >= kFirst.at(row) && scanCode < kFirst.at(row) + kRows[row].size()) {
+      return std::string(1, kRows[row][scanCode - kFirst.at(row)]);
+    }
+  }
+  switch (scanCode) {
+    case 1:
+      return "Esc";
+    case 28:
+      return "Intro";
+    case 57:
+      return "Espacio";
+    case 72:
+      return "\u2191";
+    case 80:
+      return "\u2193";
+    case 75:
+      return "\u2190";
+    case 77:
+      return "\u2192";
+    default:
+      break;
+  }
+  if (scanCode >= 59 && scanCode <= 68) return "F" + std::to_string(scanCode - 58);
+  return "#" + std::to_string(scanCode);
 }
 
 void ViewerHost::StartOver(Cycles target) {
@@ -157,7 +223,7 @@ Cycles ViewerHost::Wait(Cycles now, Cycles deadline) {
       continue;
     }
     const Cycles until = stepTo_ ? std::min(deadline, *stepTo_) : deadline;
-    if (speed_ == 0) {
+    if (speed_.times == 0) {
       if (LookDue(kFastLook)) {
         LookAfterInner(now, true);
         continue;
@@ -165,8 +231,10 @@ Cycles ViewerHost::Wait(Cycles now, Cycles deadline) {
       now_ = until;
       return until;
     }
-    const Cycles ran = RunInner((until - now + speed_ - 1) / speed_);
-    const Cycles stop = std::min(until, now + ran * speed_);
+    // The host behind's clock runs `over` / `times` as long as the PC's.
+    const Cycles ran = RunInner(((until - now) * speed_.over + speed_.times - 1) / speed_.times);
+    const Cycles stop =
+        std::min(until, now + std::max<Cycles>(1, ran * speed_.times / speed_.over));
     now_ = stop;
     return stop;
   }
@@ -177,12 +245,20 @@ std::vector<Event> ViewerHost::TakeEvents(Cycles now) {
   // A take-over asked for during a seek happens at this look, the first at its target.
   if (takeOverThere_ && target_ && now >= *target_) Land(now);
   if (live_) {
+    // The first live look is where the game became the player's.
+    if (!liveFrom_) {
+      liveFrom_ = now;
+      const std::string line =
+          "JUEGAS T\u00da desde el tic " + std::to_string(now / kCyclesPerTick) + "  " +
+          (recordsTo_.empty() ? std::string("sin grabar") : "grabando en " + recordsTo_);
+      Show(line);
+    }
     std::vector<Event> events = std::exchange(afterTakeOver_, {});
     for (Event& event : Inner().TakeEvents(clock_)) events.push_back(std::move(event));
     return events;
   }
   // Unseen or as fast as it goes, the host behind is looked after by the waits.
-  if (target_ || speed_ == 0) return {};
+  if (target_ || speed_.times == 0) return {};
   Handle(Inner().TakeEvents(clock_), now);
   ShowWhere(now);
   return {};
@@ -210,7 +286,7 @@ Cycles ViewerHost::WaitAtEnd(Cycles now) {
 
 void ViewerHost::Present(const Frame& frame) {
   // As fast as it goes, the picture is shown a few dozen times a second, not at every change.
-  if (!live_ && (target_ || speed_ == 0)) {
+  if (!live_ && (target_ || speed_.times == 0)) {
     unshown_ = frame;
     return;
   }
@@ -219,7 +295,7 @@ void ViewerHost::Present(const Frame& frame) {
 
 void ViewerHost::Sound(const SpeakerEntry& entry) {
   // Heard only at its own speed; on the host behind's clock, which the PC's may have left.
-  if (!live_ && (target_ || paused_ || speed_ != 1)) return;
+  if (!live_ && (target_ || paused_ || speed_ != Speed{})) return;
   SpeakerEntry moved = entry;
   moved.startStep += (clock_ - now_) / kCyclesPerStep;
   Inner().Sound(moved);
@@ -236,6 +312,10 @@ void ViewerHost::Handle(const std::vector<Event>& events, Cycles now) {
       if (!takingOver) afterTakeOver_.push_back(event);
       continue;
     }
+    if (typed_) {
+      Type(event, now);
+      continue;
+    }
     if (key == nullptr || !key->down) continue;
     const Request request = RequestOf(key->scanCode);
     Do(request, now);
@@ -243,10 +323,49 @@ void ViewerHost::Handle(const std::vector<Event>& events, Cycles now) {
   }
 }
 
+void ViewerHost::Type(const Event& event, Cycles now) {
+  if (const auto* text = std::get_if<TextEvent>(&event)) {
+    // Digits and colons only: the G that opened it comes as text too.
+    for (const char c : text->utf8) {
+      if (((c >= '0' && c <= '9') || c == ':') && typed_->size() < 12) typed_->push_back(c);
+    }
+    ShowWhere(now);
+    return;
+  }
+  const auto& key = std::get<KeyEvent>(event);
+  if (!key.down) return;
+  switch (key.scanCode) {
+    case 14:  // backspace
+      if (!typed_->empty()) typed_->pop_back();
+      break;
+    case 1:  // Esc
+      typed_.reset();
+      break;
+    case 28: {  // Enter
+      const std::optional<Cycles> place = PlaceOf(*typed_);
+      typed_.reset();
+      if (place) {
+        paused_ = true;
+        Seek(*place, now);
+      }
+      break;
+    }
+    default:
+      return;
+  }
+  ShowWhere(now);
+}
+
 Cycles ViewerHost::Asked(Cycles now) const {
   if (startOver_) return *startOver_;
   if (target_ && now < *target_) return *target_;
   return now;
+}
+
+std::int64_t ViewerHost::ShownTick(Cycles now) const {
+  const std::int64_t last = length_ / kCyclesPerTick;
+  if (atEnd_ && !startOver_) return last;
+  return std::min(TickShownAt(Asked(now)), last);
 }
 
 void ViewerHost::Land(Cycles now) {
@@ -269,9 +388,8 @@ void ViewerHost::GoLive() {
   live_ = true;
   paused_ = false;
   stepTo_.reset();
-  speed_ = 1;
-  status_.clear();
-  Inner().ShowStatus("");
+  typed_.reset();
+  speed_ = Speed{};
 }
 
 void ViewerHost::Do(Request request, Cycles now) {
@@ -284,10 +402,16 @@ void ViewerHost::Do(Request request, Cycles now) {
       stepTo_.reset();
       break;
     case Command::kStep:
+      // To the next tick's start: there the PC shows the tick after.
       if (paused_ && !atEnd_) stepTo_ = (Asked(now) / kCyclesPerTick + 1) * kCyclesPerTick;
       break;
+    case Command::kStepBack:
+      // The tick before, by running there again from the start, as going back always does.
+      paused_ = true;
+      Seek(MomentShowing(ShownTick(now) - 1), now);
+      break;
     case Command::kSpeed:
-      speed_ = request.value;
+      speed_ = kSpeeds.at(static_cast<std::size_t>(request.value));
       break;
     case Command::kFaster:
     case Command::kSlower: {
@@ -298,6 +422,12 @@ void ViewerHost::Do(Request request, Cycles now) {
           index + (request.command == Command::kFaster ? 1 : -1), 0, last)));
       break;
     }
+    case Command::kGoTo:
+      typed_.emplace();
+      break;
+    case Command::kInputDisplay:
+      showsKeys_ = !showsKeys_;
+      break;
     case Command::kBack:
       Seek(Asked(now) - CyclesOf(request.value), now);
       break;
@@ -317,7 +447,12 @@ void ViewerHost::Do(Request request, Cycles now) {
         takeOverThere_ = true;
         return;
       }
-      if (!atEnd_) {
+      if (paused_ && !atEnd_) {
+        // Where a script's --take-over of the tick shown takes it: at that tick's start, which
+        // the PC reaches unseen; the picture there is the one shown now.
+        target_ = (now / kCyclesPerTick + 1) * kCyclesPerTick;
+        takeOverThere_ = true;
+      } else if (!atEnd_) {
         GoLive();
       } else if (goesOnAtTheEnd_) {
         startOver_ = length_;
@@ -343,21 +478,37 @@ void ViewerHost::Seek(Cycles target, Cycles now) {
 void ViewerHost::ShowWhere(Cycles now) {
   if (live_) return;
   std::string state;
-  if (atEnd_) {
+  if (atEnd_ && !startOver_) {
     state = "FIN";
-  } else if (target_) {
-    state = "buscando…";
+  } else if (target_ || startOver_) {
+    state = "buscando\u2026";
   } else if (paused_) {
     state = "PAUSA";
+  } else if (speed_.times == 0) {
+    state = "x m\u00e1x";
   } else {
-    state = speed_ == 0 ? "x máx" : "x" + std::to_string(speed_);
+    state = "x" + std::to_string(speed_.times);
+    if (speed_.over != 1) state += "/" + std::to_string(speed_.over);
   }
-  // While it plays, the line moves on with the seconds only: a new line each tick would cost
-  // the host more than the game does. Standing still, it shows the very tick.
-  const Cycles shown = paused_ || atEnd_ ? now : now / kTimerHz * kTimerHz;
-  const std::string line = "REPETICIÓN  " + TimeText(shown) + " / " + TimeText(length_) + "  tic " +
-                           std::to_string(shown / kCyclesPerTick) + " de " +
-                           std::to_string(length_ / kCyclesPerTick) + "  " + state;
+  // Fields apart by two blanks: a strip too narrow for the line breaks it between them.
+  const std::int64_t tick = ShownTick(now);
+  const Cycles at = atEnd_ && !startOver_ ? length_ : std::min(tick * kCyclesPerTick, length_);
+  std::string line = "REPETICI\u00d3N  " + TimeText(at) + " / " + TimeText(length_) + "  tic " +
+                     std::to_string(tick) + " de " + std::to_string(length_ / kCyclesPerTick) +
+                     "  " + state;
+  if (typed_) line += "  ir a: " + *typed_ + "_";
+  if (showsKeys_) {
+    std::string keys;
+    const std::bitset<128> held = keysHeld_ ? keysHeld_() : std::bitset<128>();
+    for (std::size_t code = 1; code < held.size(); ++code) {
+      if (held.test(code)) keys += " " + KeyName(static_cast<std::uint8_t>(code));
+    }
+    line += "  teclas:" + (keys.empty() ? std::string(" ninguna") : keys);
+  }
+  Show(line);
+}
+
+void ViewerHost::Show(const std::string& line) {
   if (line == status_) return;
   status_ = line;
   Inner().ShowStatus(line);
