@@ -1,5 +1,6 @@
 #include "app/StatusText.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -11,15 +12,27 @@ namespace estirpe::app {
 
 namespace {
 
-// The code page has no ellipsis ("buscando…"): three dots read the same.
-std::string WithoutEllipses(std::string_view utf8) {
-  constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+// What the code page or the font lacks, in characters they have: the ellipsis ("buscando…")
+// as three dots, the arrows of the input display as ASCII's.
+std::string WithStandIns(std::string_view utf8) {
+  struct StandIn {
+    std::string_view from;
+    std::string_view to;
+  };
+  static constexpr std::array<StandIn, 5> kStandIns = {{{"\xE2\x80\xA6", "..."},
+                                                        {"\xE2\x86\x90", "<"},
+                                                        {"\xE2\x86\x91", "^"},
+                                                        {"\xE2\x86\x92", ">"},
+                                                        {"\xE2\x86\x93", "v"}}};
   std::string out;
   out.reserve(utf8.size());
   for (std::size_t at = 0; at < utf8.size();) {
-    if (utf8.substr(at, kEllipsis.size()) == kEllipsis) {
-      out += "...";
-      at += kEllipsis.size();
+    const auto* found = std::find_if(kStandIns.begin(), kStandIns.end(), [&](const StandIn& s) {
+      return utf8.substr(at, s.from.size()) == s.from;
+    });
+    if (found != kStandIns.end()) {
+      out += found->to;
+      at += found->from.size();
     } else {
       out.push_back(utf8[at++]);
     }
@@ -30,7 +43,7 @@ std::string WithoutEllipses(std::string_view utf8) {
 }  // namespace
 
 host::Frame StatusText(const std::string& utf8) {
-  const std::string text = platform::Utf8ToCp437(WithoutEllipses(utf8));
+  const std::string text = platform::Utf8ToCp437(WithStandIns(utf8));
   constexpr int kCell = 8;
   host::Frame frame;
   frame.width = static_cast<int>(text.size()) * kCell;

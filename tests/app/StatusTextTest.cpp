@@ -42,6 +42,7 @@ TEST(StatusText, DrawsTheLineInThePcsFontAsCodePage437) {
       {"REPETICIÓN  1:05", "REPETICION  1:05"},  // a capital the code page lacks: no accent
       {"x máx", "x m\xA0x"},                     // á is in it
       {"buscando…", "buscando..."},              // no ellipsis either
+      {"teclas: ← ↑ → ↓", "teclas: < ^ > v"},    // the font draws no arrows
       {"\xE2\x82\xAC \xE2\x98\xBA", "? ?"},      // the euro is not there, ☺'s code is not drawn
       {"", ""},
   };

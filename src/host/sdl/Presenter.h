@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include "host/sdl/SdlHost.h"
+#include "host/sdl/StatusBar.h"
 
 namespace estirpe::host::sdl {
 
@@ -22,10 +23,10 @@ class Presenter {
   // Draws the whole window again from the last frame (black before the first): its size has
   // changed, or it was uncovered, or the GPU lost what it held.
   virtual void Redraw() = 0;
-  // A line about the run, already drawn (no pixels: none), shown at once in a strip below the
-  // picture, whose area shrinks to make room. While the strip keeps its height only the strip
-  // is drawn again.
-  virtual void SetStatus(Frame line) = 0;
+  // A line about the run, its words already drawn (none: no line), shown at once in a strip
+  // below the picture, whose area shrinks to make room. While the strip keeps its height only
+  // the strip is drawn again.
+  virtual void SetStatus(StatusWords words) = 0;
   // The whole window as it shows now, bars included, 0xRRGGBB.
   virtual Frame Capture() = 0;
   virtual bool OnGpu() const = 0;

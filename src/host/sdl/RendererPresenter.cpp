@@ -102,9 +102,9 @@ bool RendererPresenter::Prepare() {
   return !fresh;
 }
 
-StatusLayout RendererPresenter::Status(int& outputWidth, int& outputHeight) const {
+StatusLayout RendererPresenter::Status(int& outputWidth, int& outputHeight) {
   SDL_GetRendererOutputSize(renderer_.get(), &outputWidth, &outputHeight);
-  return LayOutStatus(status_, outputWidth, outputHeight);
+  return status_.Layout(outputWidth, outputHeight);
 }
 
 void RendererPresenter::Compose() {
@@ -115,13 +115,15 @@ void RendererPresenter::Compose() {
   int outputWidth = 0;
   int outputHeight = 0;
   const StatusLayout status = Status(outputWidth, outputHeight);
-  if (!status_.pixels.empty()) {
-    if (!statusTexture_) {
+  const Frame& drawn = status_.Line(outputWidth, outputHeight);
+  if (!status_.Empty() && drawn.width > 0 && drawn.height > 0) {
+    if (!statusTexture_ || statusDrawing_ != status_.Drawings()) {
       statusTexture_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC,
-                                             status_.width, status_.height));
+                                             drawn.width, drawn.height));
       if (!statusTexture_) throw SdlFailure("create the status texture");
       SDL_SetTextureScaleMode(statusTexture_.get(), SDL_ScaleModeNearest);
-      SDL_UpdateTexture(statusTexture_.get(), nullptr, status_.pixels.data(), Pitch(status_));
+      SDL_UpdateTexture(statusTexture_.get(), nullptr, drawn.pixels.data(), Pitch(drawn));
+      statusDrawing_ = status_.Drawings();
     }
     const SDL_Rect line = ToSdl(status.line);
     const SDL_Rect strip = ToSdl(status.strip);
@@ -160,8 +162,8 @@ void RendererPresenter::Show(const Frame& frame) {
   SDL_RenderPresent(renderer_.get());
 }
 
-void RendererPresenter::SetStatus(Frame line) {
-  status_ = std::move(line);
+void RendererPresenter::SetStatus(StatusWords words) {
+  status_.Set(std::move(words));
   statusTexture_.reset();
   // The picture's area may have changed with the strip's coming or going.
   if (!last_.pixels.empty()) Prepare();

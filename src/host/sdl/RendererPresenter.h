@@ -20,7 +20,7 @@ class RendererPresenter final : public Presenter {
 
   void Show(const Frame& frame) override;
   void Redraw() override;
-  void SetStatus(Frame line) override;
+  void SetStatus(StatusWords words) override;
   Frame Capture() override;
   bool OnGpu() const override { return true; }
 
@@ -29,16 +29,17 @@ class RendererPresenter final : public Presenter {
   bool Prepare();
   void Compose();
   // The output's size, and where the status strip goes in it.
-  StatusLayout Status(int& outputWidth, int& outputHeight) const;
+  StatusLayout Status(int& outputWidth, int& outputHeight);
 
   RendererPtr renderer_;
   TexturePtr frameTexture_;   // the frame as it came
   TexturePtr scaledTexture_;  // blown up by whole numbers
   int scaledWidth_ = 0;
   int scaledHeight_ = 0;
-  TexturePtr statusTexture_;  // the status line as it came; none while there is none
+  TexturePtr statusTexture_;    // the status line as drawn; none while there is none
+  unsigned statusDrawing_ = 0;  // which drawing of it the texture holds
   Frame last_;
-  Frame status_;
+  StatusStrip status_;
 };
 
 }  // namespace estirpe::host::sdl

@@ -307,12 +307,36 @@ void SdlHost::Present(const Frame& frame) {
 }
 
 void SdlHost::ShowStatus(const std::string& line) {
-  Frame drawn;
-  if (!line.empty() && impl_->statusText) drawn = impl_->statusText(line);
-  CheckPixels(drawn);
-  // A line drawn as nothing is no line.
-  if (drawn.width <= 0 || drawn.height <= 0) drawn = Frame{};
-  impl_->presenter->SetStatus(std::move(drawn));
+  // Each word drawn alone, so that a strip too narrow for the line can break it: between the
+  // fields, which two blanks part, where it can.
+  StatusWords words;
+  if (!line.empty() && impl_->statusText) {
+    const auto draw = [this](const std::string& text) {
+      Frame drawn = impl_->statusText(text);
+      CheckPixels(drawn);
+      return drawn;
+    };
+    words.space = draw(" ").width;
+    for (std::size_t at = 0; at < line.size();) {
+      std::size_t end = line.find("  ", at);
+      if (end == std::string::npos) end = line.size();
+      std::vector<Frame> field;
+      for (std::size_t word = at; word < end;) {
+        std::size_t blank = line.find(' ', word);
+        if (blank == std::string::npos || blank > end) blank = end;
+        if (blank > word) {
+          Frame drawn = draw(line.substr(word, blank - word));
+          // A word drawn as nothing is no word.
+          if (drawn.width > 0 && drawn.height > 0) field.push_back(std::move(drawn));
+        }
+        word = blank + 1;
+      }
+      if (!field.empty()) words.fields.push_back(std::move(field));
+      at = line.find_first_not_of(' ', end);
+      if (at == std::string::npos) break;
+    }
+  }
+  impl_->presenter->SetStatus(std::move(words));
 }
 
 std::bitset<128> SdlHost::KeysHeld() const {

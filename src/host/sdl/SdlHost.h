@@ -38,8 +38,8 @@ struct SdlOptions {
   // Where the picture is drawn: on a real GPU when there is one (kAuto), or always on the GPU,
   // or always on the processor.
   RendererChoice renderer = RendererChoice::kAuto;
-  // Draws a line about the run (UTF-8) as pixels, 8 high, shown as it is in a strip below the
-  // picture, blown up by whole numbers; without it no line is shown.
+  // Draws text about the run (UTF-8) as pixels, 8 high: each word of a line, which is shown in
+  // a strip below the picture, blown up by whole numbers; without it no line is shown.
   std::function<Frame(const std::string&)> statusText;
 };
 

@@ -112,7 +112,7 @@ void SurfacePresenter::DrawAll(SDL_Surface& surface) {
     } else {
       scaler_->DrawAll(last_, above);
     }
-    DrawStatus(status_, status, target);
+    DrawStatus(status_.Line(surface.w, surface.h), status, target);
   }
   Send(surface);
 }
@@ -145,15 +145,15 @@ void SurfacePresenter::Redraw() {
   DrawAll(*Surface());
 }
 
-void SurfacePresenter::SetStatus(Frame line) {
-  status_ = std::move(line);
+void SurfacePresenter::SetStatus(StatusWords words) {
+  status_.Set(std::move(words));
   SDL_Surface* surface = Surface();
   const StatusLayout status = Status(*surface);
   // The picture's area is as it was: only the strip changes.
   if (status.strip.h > 0 && Fits(*surface)) {
     {
       const SurfaceLock lock(*surface);
-      DrawStatus(status_, status, Target(*surface));
+      DrawStatus(status_.Line(surface->w, surface->h), status, Target(*surface));
     }
     const Rect& strip = status.strip;
     changed_.assign(1, SDL_Rect{strip.x, strip.y, strip.w, strip.h});

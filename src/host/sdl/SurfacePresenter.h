@@ -18,14 +18,14 @@ class SurfacePresenter final : public Presenter {
 
   void Show(const Frame& frame) override;
   void Redraw() override;
-  void SetStatus(Frame line) override;
+  void SetStatus(StatusWords words) override;
   Frame Capture() override;
   bool OnGpu() const override { return false; }
 
  private:
   SDL_Surface* Surface();
   StatusLayout Status(const SDL_Surface& surface) const {
-    return LayOutStatus(status_, surface.w, surface.h);
+    return status_.Layout(surface.w, surface.h);
   }
   // Whether the scaler and the buffer still fit the surface, the status strip and the last
   // frame.
@@ -38,7 +38,7 @@ class SurfacePresenter final : public Presenter {
 
   SDL_Window* window_;
   Frame last_;
-  Frame status_;
+  mutable StatusStrip status_;  // laid out again only when the surface's size changes
   std::optional<SoftwareScaler> scaler_;
   SDL_Surface* surface_ = nullptr;  // the window's, drawn on last
   std::vector<std::uint32_t> buffer_;
