@@ -576,14 +576,15 @@ Seen ByScript(std::int64_t tick) {
   return seen;
 }
 
-// The kept game watched in the viewer: a second in, G and `tick` typed and Enter; once there,
-// paused, what it shows, and T.
+// The kept game watched in the viewer: a second in, paused, G and `tick` typed and Enter; once
+// there, what it shows, and T.
 Seen ByViewer(std::int64_t tick) {
   const Recording recording = Kept();
   Backdrop backdrop;
   ViewerHost viewer(backdrop, recording.length, TestClock());
   Seen seen;
   backdrop.Then(18 * kTick, [&] {
+    backdrop.Press(kPauseKey);
     backdrop.Press(34);
     backdrop.keys.emplace_back(TextEvent{"g"});
     backdrop.keys.emplace_back(TextEvent{std::to_string(tick)});
@@ -683,31 +684,32 @@ TEST(ViewerHostTest, KeysForExactPlaces) {
     run.Press(28);
   };
   {
-    // Typed while it plays: there, paused, the tick typed in the strip.
+    // Typed while it plays: there, the tick typed in the strip, playing on.
     StandIn run;
     type(run, "20000");
     run.Until([&] { return run.landed.has_value(); });
     EXPECT_EQ(*run.landed, ViewerHost::MomentShowing(20000));
-    EXPECT_TRUE(run.viewer.Paused());
-    run.Step();
+    EXPECT_FALSE(run.viewer.Paused());
     EXPECT_EQ(TickIn(run.viewer.StatusLine()), 20000) << run.viewer.StatusLine();
-    // A comma: one tick back, by running there again from the start.
+    run.Until([&] { return TickIn(run.viewer.StatusLine()) == 20001; });
+    // A comma: one tick back, paused, by running there again from the start.
     run.landed.reset();
     run.Press(51);
     run.Until([&] { return run.landed.has_value(); });
     EXPECT_EQ(run.runs, 1);
-    EXPECT_EQ(*run.landed, ViewerHost::MomentShowing(19999));
-    run.Step();
-    EXPECT_EQ(TickIn(run.viewer.StatusLine()), 19999);
+    EXPECT_EQ(*run.landed, ViewerHost::MomentShowing(20000));
+    EXPECT_TRUE(run.viewer.Paused());
+    EXPECT_EQ(TickIn(run.viewer.StatusLine()), 20000);
     // A full stop: the next again.
     run.Press(52);
-    run.Until([&] { return TickIn(run.viewer.StatusLine()) == 20000; });
+    run.Until([&] { return TickIn(run.viewer.StatusLine()) == 20001; });
     EXPECT_TRUE(run.viewer.Paused());
-    // A time.
+    // A time, paused: there it stands.
     run.landed.reset();
     type(run, "30:00");
     run.Until([&] { return run.landed.has_value(); });
     EXPECT_EQ(*run.landed, 30 * kMinute);
+    EXPECT_TRUE(run.viewer.StandsStill());
   }
   {
     // Esc leaves the typing; while typing the digits choose no speed; backspace takes one back.

@@ -344,10 +344,8 @@ void ViewerHost::Type(const Event& event, Cycles now) {
     case 28: {  // Enter
       const std::optional<Cycles> place = PlaceOf(*typed_);
       typed_.reset();
-      if (place) {
-        paused_ = true;
-        Seek(*place, now);
-      }
+      // There it goes on as it went: paused, it stands at the place.
+      if (place) Seek(*place, now);
       break;
     }
     default:

@@ -326,6 +326,9 @@
   }
 
   Module.estirpe = {
+    // An input as if from the keyboard (1 a key down, 2 up, by its code; 3 a typed text), for
+    // the page's own controls: the replay's bar seeks by typing G, the tick and Enter.
+    pushInput: push,
     sleep(ms, wakeUp) {
       let done = false;
       let timer = 0;

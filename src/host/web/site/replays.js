@@ -23,8 +23,9 @@
   // navigation fails without a word.
   const LONGEST_ADDRESS = 2 * 1024 * 1024;
 
-  const VIEWER_KEYS = 'Teclas: espacio, pausa; «.», un tic; 1 a 5, x1 x2 x4 x8 y máx.; ' +
-    '← →, 5 s; ↓ ↑, 1 min; Inicio y Fin; T, tomar la partida';
+  const VIEWER_KEYS = 'Teclas: espacio, pausa; «.» y «,», un tic adelante y atrás; 1 a 5, ' +
+    'x1 x2 x4 x8 y máx. (- y +, también x1/2 y x1/4); ← →, 5 s; ↓ ↑, 1 min; Inicio y Fin; ' +
+    'G, ir a un tic o a un tiempo (m:ss) y Intro; I, las teclas; T, tomar la partida';
   let keysShown = false;
 
   function notice(line) {
@@ -271,12 +272,40 @@
     openFile(e.dataTransfer.files[0]);
   });
 
+  // ---- the replay's bar: dragged to a place, it goes there once let go ----
+  const seekBar = $('replay-seek');
+  let dragging = false;
+  seekBar.addEventListener('input', () => {
+    dragging = true;
+    seekBar.title = 'tic ' + seekBar.value;
+  });
+  seekBar.addEventListener('change', () => {
+    dragging = false;
+    seekBar.blur();
+    // As the viewer's keys would: Esc leaves a place half typed, then G, the tick and Enter.
+    const put = Module.estirpe.pushInput;
+    for (const code of ['Escape', 'KeyG']) {
+      put(1, code);
+      put(2, code);
+    }
+    put(3, seekBar.value);
+    put(1, 'Enter');
+    put(2, 'Enter');
+  });
+
   // ---- what the host calls ----
   Object.assign(Module.estirpe, {
     // The viewer's line while a replay is watched; its keys are listed in the notice.
     showReplayStatus(line) {
       const status = document.getElementById('replay-status');
       status.textContent = line;
+      // The bar stands where the line says, but while it is dragged.
+      const place = /tic (\d+) de (\d+)/.exec(line);
+      seekBar.hidden = !place;
+      if (place && !dragging) {
+        seekBar.max = place[2];
+        seekBar.value = place[1];
+      }
       status.title = line ? VIEWER_KEYS : '';
       if (line && !keysShown) {
         keysShown = true;
