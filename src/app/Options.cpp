@@ -95,10 +95,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
       "to the cave, club the beasts for food, and watch the children grow up and leave.\n"
       "Keys: Q up, A down, O left, P right, space the club, F1 pause, Esc quits; in the menu 1 "
       "plays, 2 redefines the keys, 3 shows the instructions, 4 the records, 5 or Esc quits.\n"
-      "Watching a replay: space or P pauses and goes on, . steps one tick while paused, 1 to 5 "
-      "play at x1, x2, x4, x8 or as fast as it goes (+ and - step through them), Left and Right "
-      "go 5 s back and forth, Down and Up (Page Down, Page Up) 1 min, Home and End to the start "
-      "and the end, T takes the game over from there.",
+      "Watching a replay: space or P pauses and goes on, . steps one tick while paused and , one "
+      "tick back, 1 to 5 play at x1, x2, x4, x8 or as fast as it goes (+ and - step through "
+      "them and down to x1/2 and x1/4), Left and Right go 5 s back and forth, Down and Up (Page "
+      "Down, Page Up) 1 min, Home and End to the start and the end, G then a tick or a time "
+      "(m:ss) and Enter go there, I shows the keys the replay holds, T takes the game over from "
+      "there. The tick shown is the one a script's wait and --take-over name.",
       "estirpe"};
   cli.set_version_flag("--version", std::string("estirpe ") + ESTIRPE_VERSION);
   cli.add_option("--data", options.dataDirectory,

@@ -1150,14 +1150,49 @@ class ReplayTest(PageTest):
         self.browser.wait_for(f"{status}.startsWith('REPETICIÓN  0:0')", timeout=10)
         self.hold(KEYS["RIGHT"], 50)
         self.browser.wait_for(f"/0:0[5-9]/.test({status})", timeout=10)
-        # Taken over: the bar goes, the game is the player's, the session records the whole.
+        # Taken over: the strip says the game is the player's and that the page records it,
+        # the bar goes, and the session records the whole.
         self.hold("t", 50)
-        self.browser.wait_for(f"{status} === ''", timeout=5)
+        self.browser.wait_for(f"/^JUEGAS TÚ desde el tic \\d+  grabando en la página/.test({status})",
+                              timeout=5)
+        self.assertTrue(self.browser.run("return document.getElementById('replay-seek').hidden;"))
         self.assertIn("Partida tomada", self.browser.run(
             "return document.getElementById('notice').textContent;"))
         taken = self.recording()
         self.assertRegex(taken, r"\n\d+\+\d+ takeover\n")
         self.assertRegex(self.native_replay(taken), r"^replay matches up to tick \d+.*cut short$")
+
+    def test_the_replays_bar_is_dragged_to_a_place_and_goes_there_once_let_go(self):
+        with open(self.WINDOW_GAME, encoding="utf-8") as file:
+            text = file.read()
+        self.browser.open("about:blank")
+        self.browser.open(self.server.url + "index.html#replay=" + self.address_data(text))
+        status = "document.getElementById('replay-status').textContent"
+        self.browser.wait_for(f"{status}.endsWith('x1')", timeout=20)
+        self.hold(" ", 50)
+        self.browser.wait_for(f"{status}.endsWith('PAUSA')", timeout=5)
+        paused = self.browser.run(f"return {status};")
+        bar = self.browser.run("""
+            const bar = document.getElementById('replay-seek');
+            const box = bar.getBoundingClientRect();
+            return {hidden: bar.hidden, max: Number(bar.max), left: box.left, width: box.width,
+                    y: box.top + box.height / 2};""")
+        self.assertFalse(bar["hidden"])
+        self.assertGreater(bar["max"], 600)
+        # Held down and moved to two thirds of the way: nothing moves yet but the bar.
+        self.browser.mouse(("move", bar["left"] + 8, bar["y"]), ("down",),
+                           ("move", bar["left"] + bar["width"] * 0.66, bar["y"]), ("pause", 200))
+        held = self.browser.run("return Number(document.getElementById('replay-seek').value);")
+        self.assertGreater(held, bar["max"] // 2)
+        self.assertEqual(self.browser.run(f"return {status};"), paused)
+        # Let go: there, paused as it was, at the tick the bar shows.
+        self.browser.mouse(("up",))
+        place = self.browser.run("return Number(document.getElementById('replay-seek').value);")
+        self.browser.wait_for(f"{status}.includes('tic {place} de ') && {status}.endsWith('PAUSA')",
+                              timeout=20)
+        # The keys go to the viewer again: a comma is one tick back.
+        self.hold(",", 50)
+        self.browser.wait_for(f"{status}.includes('tic {place - 1} de ')", timeout=20)
 
     def test_a_game_played_in_the_page_replays_natively(self):
         self.start_game()

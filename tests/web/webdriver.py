@@ -140,6 +140,23 @@ class Browser:
         self._session("POST", "/actions", {"actions": [
             {"type": "key", "id": "keyboard", "actions": steps}]})
 
+    def mouse(self, *actions):
+        """Mouse actions: ("move", X, Y) in the viewport's pixels, ("down",), ("up",),
+        ("pause", MS). A button pressed stays down until an "up", in this call or a later one."""
+        steps = []
+        for kind, *values in actions:
+            if kind == "move":
+                steps.append({"type": "pointerMove", "origin": "viewport", "duration": 50,
+                              "x": int(values[0]), "y": int(values[1])})
+            elif kind == "pause":
+                steps.append({"type": "pause", "duration": int(values[0])})
+            else:
+                steps.append({"type": "pointerDown" if kind == "down" else "pointerUp",
+                              "button": 0})
+        self._session("POST", "/actions", {"actions": [
+            {"type": "pointer", "id": "mouse", "parameters": {"pointerType": "mouse"},
+             "actions": steps}]})
+
     def type_text(self, text, pause_ms=120):
         actions = []
         for char in text:
