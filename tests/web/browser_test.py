@@ -1185,11 +1185,13 @@ class ReplayTest(PageTest):
         held = self.browser.run("return Number(document.getElementById('replay-seek').value);")
         self.assertGreater(held, bar["max"] // 2)
         self.assertEqual(self.browser.run(f"return {status};"), paused)
-        # Let go: there, paused as it was, at the tick the bar shows.
+        # Let go: there, paused as it was, at the tick where the bar was let go.
         self.browser.mouse(("up",))
-        place = self.browser.run("return Number(document.getElementById('replay-seek').value);")
+        place = held
         self.browser.wait_for(f"{status}.includes('tic {place} de ') && {status}.endsWith('PAUSA')",
                               timeout=20)
+        self.assertEqual(
+            self.browser.run("return Number(document.getElementById('replay-seek').value);"), place)
         # The keys go to the viewer again: a comma is one tick back.
         self.hold(",", 50)
         self.browser.wait_for(f"{status}.includes('tic {place - 1} de ')", timeout=20)

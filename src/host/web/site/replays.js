@@ -280,6 +280,8 @@
     seekBar.title = 'tic ' + seekBar.value;
   });
   seekBar.addEventListener('change', () => {
+    // Read first: each input may wake the program at once, whose new line moves the bar.
+    const place = seekBar.value;
     dragging = false;
     seekBar.blur();
     // As the viewer's keys would: Esc leaves a place half typed, then G, the tick and Enter.
@@ -288,7 +290,7 @@
       put(1, code);
       put(2, code);
     }
-    put(3, seekBar.value);
+    put(3, place);
     put(1, 'Enter');
     put(2, 'Enter');
   });
