@@ -445,10 +445,12 @@ void ViewerHost::Do(Request request, Cycles now) {
         takeOverThere_ = true;
         return;
       }
-      if (paused_ && !atEnd_) {
-        // Where a script's --take-over of the tick shown takes it: at that tick's start, which
-        // the PC reaches unseen; the picture there is the one shown now.
-        target_ = (now / kCyclesPerTick + 1) * kCyclesPerTick;
+      if (const Cycles there = std::min((now / kCyclesPerTick + 1) * kCyclesPerTick, length_);
+          paused_ && !atEnd_ && (there < length_ || goesOnAtTheEnd_)) {
+        // Where a script's --take-over of the tick shown takes it: at that tick's start (or the
+        // recording's end, if that comes first), which the PC reaches unseen; the picture there
+        // is the one shown now.
+        target_ = there;
         takeOverThere_ = true;
       } else if (!atEnd_) {
         GoLive();
