@@ -1171,6 +1171,15 @@ class ReplayTest(PageTest):
         self.browser.wait_for(f"{status}.endsWith('x1')", timeout=20)
         self.hold(" ", 50)
         self.browser.wait_for(f"{status}.endsWith('PAUSA')", timeout=5)
+        # The keys the replay holds, shown in the strip, which lies below the picture.
+        self.hold("i", 50)
+        self.browser.wait_for(f"{status}.includes('  teclas: ')", timeout=5)
+        boxes = self.browser.run("""
+            const box = (id) => document.getElementById(id).getBoundingClientRect();
+            return {picture: box('screen').bottom, strip: box('replay-strip').top,
+                    bar: box('bar').top, below: box('replay-strip').bottom};""")
+        self.assertGreaterEqual(boxes["strip"], boxes["picture"] - 0.5)
+        self.assertLessEqual(boxes["below"], boxes["bar"] + 0.5)
         paused = self.browser.run(f"return {status};")
         bar = self.browser.run("""
             const bar = document.getElementById('replay-seek');
@@ -1188,7 +1197,7 @@ class ReplayTest(PageTest):
         # Let go: there, paused as it was, at the tick where the bar was let go.
         self.browser.mouse(("up",))
         place = held
-        self.browser.wait_for(f"{status}.includes('tic {place} de ') && {status}.endsWith('PAUSA')",
+        self.browser.wait_for(f"{status}.includes('tic {place} de ') && {status}.includes('PAUSA')",
                               timeout=20)
         self.assertEqual(
             self.browser.run("return Number(document.getElementById('replay-seek').value);"), place)

@@ -301,6 +301,7 @@
     showReplayStatus(line) {
       const status = document.getElementById('replay-status');
       status.textContent = line;
+      $('replay-strip').hidden = !line;
       // The bar stands where the line says, but while it is dragged.
       const place = /tic (\d+) de (\d+)/.exec(line);
       seekBar.hidden = !place;
