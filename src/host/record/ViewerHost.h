@@ -1,9 +1,10 @@
 #pragma once
 // The viewer of a replay: between the replay and the host that shows it, it takes the
 // viewer's keys (the player's never reach the PC in a replay) and does what they ask: pause,
-// one tick at a time, faster, back and forth, a take-over. Going forward is the replay run on
-// fast, unseen; going back is the run started over from its start (SeekBack) and run on to the
-// moment asked for, so every checksum on the way is checked again.
+// one tick at a time either way, faster or slower, back and forth, to a tick or a time typed
+// in its strip, the keys the replay holds shown there, a take-over. Going forward is the
+// replay run on fast, unseen; going back is the run started over from its start (SeekBack)
+// and run on to the moment asked for, so every checksum on the way is checked again.
 //
 // The host behind it sees a clock of its own that runs with real time whatever the replay
 // does, so that it never sleeps for a jump ahead; at speed x1 and before any key, that clock
