@@ -393,17 +393,20 @@ TEST(ViewerHostTest, ATakeOverAskedForDuringASeekHappensWhereItGoesAndEndsIt) {
   }
 
   // Paused, T hands over the very state shown, at the start of the tick shown, as --take-over
-  // of that tick does.
-  StandIn run;
-  run.GoTo(30 * kMinute + kTick / 2);
-  const Cycles paused = run.Press(kPauseKey);
-  ASSERT_TRUE(run.viewer.Paused());
-  run.Press(kTakeOverKey);
-  run.Until([&] { return run.takenOver.has_value(); });
-  EXPECT_EQ(*run.takenOver, ViewerHost::TickShownAt(paused) * kTick);
-  // The strip says whose the game is now, and that it is not recorded.
-  EXPECT_EQ(run.viewer.StatusLine(), "JUEGAS T\u00da desde el tic " +
-                                         std::to_string(*run.takenOver / kTick) + "  sin grabar");
+  // of that tick does; the strip then says whose the game is, and where it is recorded.
+  for (const std::string where : {"", "nueva.rec"}) {
+    StandIn run;
+    run.viewer.RecordsTo(where);
+    run.GoTo(30 * kMinute + kTick / 2);
+    const Cycles paused = run.Press(kPauseKey);
+    ASSERT_TRUE(run.viewer.Paused());
+    run.Press(kTakeOverKey);
+    run.Until([&] { return run.takenOver.has_value(); });
+    EXPECT_EQ(*run.takenOver, ViewerHost::TickShownAt(paused) * kTick);
+    EXPECT_EQ(run.viewer.StatusLine(), "JUEGAS T\u00da desde el tic " +
+                                           std::to_string(*run.takenOver / kTick) + "  " +
+                                           (where.empty() ? "sin grabar" : "grabando en " + where));
+  }
 }
 
 // The kept game watched in the viewer and taken over with T at `tick` (the viewer's clock), the
