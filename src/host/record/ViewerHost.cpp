@@ -121,7 +121,7 @@ std::string ViewerHost::KeyName(std::uint8_t scanCode) {
   static constexpr std::array<std::uint8_t, 4> kFirst = {2, 16, 30, 44};
   for (std::size_t row = 0; row < kFirst.size(); ++row) {
     if (scanCode >= kFirst.at(row) && scanCode < kFirst.at(row) + kRows[row].size()) {
-      return std::string(1, kRows[row][scanCode - kFirst.at(row)]);
+      return {kRows[row][scanCode - kFirst.at(row)]};
     }
   }
   switch (scanCode) {

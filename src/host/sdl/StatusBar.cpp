@@ -18,7 +18,7 @@ int StatusScale(int outputHeight) {
 int WidthOf(const std::vector<Frame>& field, int space) {
   int width = 0;
   for (const Frame& word : field) width += word.width;
-  return width + space * static_cast<int>(field.size() > 0 ? field.size() - 1 : 0);
+  return width + space * static_cast<int>(field.empty() ? 0 : field.size() - 1);
 }
 
 // The words broken into lines no wider than `room` (its own pixels), fields kept whole where
