@@ -19,6 +19,7 @@ class ForwardingHost : public Host {
   void PlayOut() override { inner_.PlayOut(); }
   void ShowStatus(const std::string& line) override { inner_.ShowStatus(line); }
   bool WantsLook() const override { return inner_.WantsLook(); }
+  std::bitset<128> KeysHeld() const override { return inner_.KeysHeld(); }
 
  protected:
   Host& Inner() { return inner_; }

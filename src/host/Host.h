@@ -3,6 +3,7 @@
 // A host knows nothing of the PC: it gets finished frames and speaker entries, paces the PC's
 // clock and hands back key events. Everything above it talks to the host only through this class.
 
+#include <bitset>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -98,6 +99,9 @@ class Host {
   // A line about the run, shown beside the picture, never over it (a replay's place and
   // speed); empty: none. A host that shows nothing ignores it.
   virtual void ShowStatus(const std::string& /*line*/) {}
+  // The keys (by PC scan code) that this host's input holds down now: what a game taken over
+  // from a replay goes on with. A script starts with none held.
+  virtual std::bitset<128> KeysHeld() const { return {}; }
 };
 
 }  // namespace estirpe::host

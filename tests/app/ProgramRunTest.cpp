@@ -1340,4 +1340,71 @@ TEST_F(ProgramRunTest, AReplayTakenOverPlaysOnAndItsRecordingReplaysFromTheStart
   EXPECT_NE(plain.err.find("was not taken over"), std::string::npos) << plain.err;
 }
 
+TEST_F(ProgramRunTest, AGameTakenOverAtAnyMomentReplaysWithTheKeysHeldThenAndItsFirstInput) {
+  // The game ends holding P (to the right) and the space bar: a player going on from its end
+  // finds them held.
+  const Result played = RunScript(
+      "wait 30\ndown 1\nwait 40\nup 1\nwait 5\ndown P\nwait 40\ndown SPACE\nwait 2\nup SPACE\n"
+      "wait 10\ndown SPACE\nwait 50\n",
+      {"--record", In("game.rec")});
+  ASSERT_EQ(played.status, 0) << played.err;
+  const std::int64_t end = RecordLines(Slurp(work / "game.rec")).back().at / 65536;
+  // The live input at the take-over moment itself, before its first wait: one script lets go
+  // of the held keys and presses another, one leaves them to the take-over and presses on.
+  std::ofstream(work / "release.txt", std::ios::binary)
+      << "up P\nup SPACE\ndown O\nwait 3\nup O\ndown SPACE\nwait 4\n";
+  std::ofstream(work / "press.txt", std::ios::binary) << "down O\nwait 6\nup O\nwait 2\n";
+  std::vector<std::int64_t> moments = {0, 1, 29, 30, 31, 70, 75, 76};
+  for (std::int64_t tick = end - 60; tick <= end; ++tick) moments.push_back(tick);
+  // One script or the other from one tick to the next, the last (at the end) pressing on.
+  for (const std::int64_t tick : moments) {
+    const char* script = (end - tick) % 2 == 0 ? "press.txt" : "release.txt";
+    const std::string at = std::to_string(tick);
+    const Result taken = Run(WithData({"--headless", "--replay", In("game.rec"), "--take-over", at,
+                                       "--script", In(script), "--record", In("all.rec")}));
+    ASSERT_EQ(taken.status, 0) << at << " " << script << ": " << taken.err;
+    const Result replayed = Run(WithData({"--headless", "--replay", In("all.rec")}));
+    EXPECT_EQ(replayed.status, 0) << at << " " << script << ": " << replayed.err;
+    EXPECT_EQ(LastLine(replayed.out).rfind("replay matches at tick ", 0), 0u)
+        << at << " " << script << ": " << replayed.out;
+  }
+  // At the end, the state handed over is checked, and the keys the player does not hold are
+  // let go there, before the player's own first key.
+  const std::string seam = Slurp(work / "all.rec");
+  const std::string at = "\n" + std::to_string(end) + "+0 ";
+  const std::size_t takeOver = seam.find(at + "takeover" + at + "sum ");
+  ASSERT_NE(takeOver, std::string::npos) << seam;
+  const std::size_t letGo = seam.find(at + "up 25" + at + "up 57" + at + "down 24\n");
+  EXPECT_NE(letGo, std::string::npos) << seam.substr(takeOver);
+}
+
+TEST_F(ProgramRunTest, ATakeOverAtAChecksumsOwnTickKeepsThatChecksum) {
+  ASSERT_EQ(RunScript("wait 30\ndown 1\nwait 40\nup 1\nwait 5\ndown P\nwait 300\n",
+                      {"--record", In("game.rec")})
+                .status,
+            0);
+  // Its checksums 90 ticks apart up to tick 252, as far apart as a recording may have them.
+  std::vector<RecordLine> lines;
+  for (const RecordLine& line : RecordLines(Slurp(work / "game.rec"))) {
+    const bool sum = line.text.find(" sum ") != std::string::npos;
+    const std::int64_t tick = line.at / 65536;
+    if (sum && tick < 252 && tick % 90 != 0) continue;
+    lines.push_back(line);
+  }
+  const std::string thin = Joined(lines);
+  ASSERT_NE(thin.find("\n90+0 sum "), std::string::npos) << thin;
+  ASSERT_NE(thin.find("\n180+0 sum "), std::string::npos) << thin;
+  std::ofstream(work / "thin.rec", std::ios::binary) << thin;
+  ASSERT_EQ(Run(WithData({"--headless", "--replay", In("thin.rec")})).status, 0);
+  std::ofstream(work / "on.txt", std::ios::binary) << "wait 100\n";
+  for (const char* tick : {"90", "180"}) {
+    const Result taken = Run(WithData({"--headless", "--replay", In("thin.rec"), "--take-over",
+                                       tick, "--script", In("on.txt"), "--record", In("on.rec")}));
+    ASSERT_EQ(taken.status, 0) << tick << ": " << taken.err;
+    const Result replayed = Run(WithData({"--headless", "--replay", In("on.rec")}));
+    EXPECT_EQ(replayed.status, 0) << tick << ": " << replayed.err;
+    EXPECT_NE(Slurp(work / "on.rec").find(std::string("\n") + tick + "+0 sum "), std::string::npos);
+  }
+}
+
 }  // namespace

@@ -269,6 +269,38 @@ TEST_F(ProgramStopTest, APlaySessionNeedsADisplayUnlessTheUserChoseTheVideoDrive
   ExpectStoppedBy(*chosen, SIGTERM, "SIGTERM");
 }
 
+TEST_F(ProgramStopTest, AStopSignalEndsAWindowReplayStandingAtItsEnd) {
+  // A recording that ends where it starts: the replay stands at its end from its first wait,
+  // where the window waits for the viewer's keys. Made by another version, it says so at once,
+  // once the program can take a signal.
+  std::ofstream(In("empty.txt"), std::ios::binary);
+  const auto made = Start(
+      {"--headless", "--script", In("empty.txt").string(), "--record", In("end.rec").string()});
+  ASSERT_EQ(made->Wait().status, 0) << Slurp(In("stderr"));
+  std::string recording = Slurp(In("end.rec"));
+  const std::size_t version = recording.find("\nprogram ");
+  ASSERT_NE(version, std::string::npos);
+  recording.replace(version, recording.find('\n', version + 1) - version, "\nprogram 0.0.9");
+  std::ofstream(In("end.rec"), std::ios::binary) << recording;
+  ASSERT_NE(recording.find("\n0+0 end stopped "), std::string::npos) << recording;
+
+  const Environment window = {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
+  for (const auto& [signal, signalName] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}}) {
+    SCOPED_TRACE(signalName);
+    const auto run = Start({"--replay", In("end.rec").string()}, window);
+    for (;;) {
+      if (Slurp(In("stderr")).find("0.0.9") != std::string::npos) break;
+      ASSERT_FALSE(run->Wait(1ms)) << Slurp(In("stderr"));
+    }
+    run->Signal(signal);
+    const Result ended = run->Wait();
+    EXPECT_EQ(ended.signal, signal) << ended.status << " " << Slurp(In("stderr"));
+    EXPECT_EQ(LastLine(Slurp(In("stderr"))),
+              std::string("estirpe: interrupted by ") + signalName + " at tick 0");
+    EXPECT_EQ(Slurp(In("stdout")), "replay matches at tick 0: the script ran out\n");
+  }
+}
+
 // A private X server, on a display number of its own choosing.
 class XServer {
  public:

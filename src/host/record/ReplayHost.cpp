@@ -61,8 +61,20 @@ bool ReplayHost::GoLive(Cycles at) {
   if (isLive_) return true;
   if (!takeOverWanted_ && !(takeOverAt_ && at >= *takeOverAt_)) return false;
   isLive_ = true;
+  const std::bitset<128> live = Inner().KeysHeld();
+  for (std::size_t code = 1; code < held_.size(); ++code) {
+    if (held_.test(code) && !live.test(code)) {
+      letGo_.emplace_back(KeyEvent{static_cast<std::uint8_t>(code), false});
+    }
+  }
   if (live_) live_(at);
   return true;
+}
+
+std::vector<Event> ReplayHost::LiveEvents(Cycles now) {
+  std::vector<Event> events = std::exchange(letGo_, {});
+  for (Event& event : Inner().TakeEvents(now)) events.push_back(std::move(event));
+  return events;
 }
 
 ReplayDiffers ReplayHost::StateDiffers(Cycles now, const Record& checked, const char* what,
@@ -114,7 +126,7 @@ Cycles ReplayHost::Wait(Cycles now, Cycles deadline) {
   while (at < target) {
     at = std::clamp(Inner().Wait(at, target), at + 1, target);
     if (at < target) {
-      if (Inner().WantsLook()) return at;
+      if (Inner().WantsLook() || GoLive(at)) return at;
       Inner().TakeEvents(at);
       if (GoLive(at)) return at;
     }
@@ -131,11 +143,12 @@ std::vector<Event> ReplayHost::TakeEvents(Cycles now) {
   // host had its look at the first.
   if (!std::exchange(morePending_, false)) {
     beforeMoment_.reset();
-    if (GoLive(now)) return Inner().TakeEvents(now);
+    if (GoLive(now)) return LiveEvents(now);
     if (!takeOverAt_) {
-      // The inner host's own input goes nowhere, but for a take-over.
+      // The inner host's own input goes nowhere, but for a take-over: then this very look is
+      // the player's, and what the inner host has for it besides comes in now.
       Inner().TakeEvents(now);
-      if (GoLive(now)) return {};
+      if (GoLive(now)) return LiveEvents(now);
     }
   }
   std::vector<Event> events;
@@ -158,7 +171,12 @@ std::vector<Event> ReplayHost::TakeEvents(Cycles now) {
       recent_.clear();
       recentDropped_ = 0;
     } else {
-      if (next->kind == Record::Kind::kEvent) events.push_back(next->event);
+      if (next->kind == Record::Kind::kEvent) {
+        events.push_back(next->event);
+        if (const auto* key = std::get_if<KeyEvent>(&next->event)) {
+          held_.set(key->scanCode & 0x7F, key->down);
+        }
+      }
       if (recent_.size() == kRecentInputs) {
         recent_.pop_front();
         ++recentDropped_;
