@@ -97,7 +97,9 @@ VideoOutput VideoOutput::Open(const Options& options, std::optional<std::int64_t
   if (options.toTick) clip.to = *options.toTick * host::kCyclesPerTick;
   host::video::VideoSettings settings;
   settings.container = *container;
-  settings.shape = host::video::ShapeFor(options.videoScale);
+  settings.shape = host::video::ShapeFor(options.videoScale != 0 ? options.videoScale
+                                                                  : host::video::kDefaultVideoScale);
+  if (options.videoAtDisplayRate) settings.period = host::video::kDisplayFrames;
   video.writer_ = std::make_unique<host::video::VideoWriter>(
       host::files::PathOf(options.videoFile), options.videoFile, settings, clip);
   return video;
@@ -109,8 +111,8 @@ host::Host& VideoOutput::Around(host::Host& backEnd) {
   return *host_;
 }
 
-void VideoOutput::Finish() {
-  if (writer_) writer_->Finish(host_ ? host_->Now() : 0);
+void VideoOutput::Finish(host::Cycles end) {
+  if (writer_) writer_->Finish(end);
 }
 
 }  // namespace estirpe::app

@@ -31,8 +31,9 @@ class VideoOutput {
 
   // The host the run goes through: `backEnd` itself, or a wrapper around it that films it.
   host::Host& Around(host::Host& backEnd);
-  // Writes the video out and puts it in place, when there is one.
-  void Finish();
+  // Writes the video out, ending at `end` (or its clip's end), and puts it in place, when there
+  // is one.
+  void Finish(host::Cycles end);
 
  private:
   std::unique_ptr<host::video::VideoWriter> writer_;

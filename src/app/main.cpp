@@ -21,6 +21,7 @@
 #include "app/RunFiles.h"
 #include "app/ScriptFile.h"
 #include "app/StatusText.h"
+#include "app/VideoOutput.h"
 #include "app/WindowIcon.h"
 #include "host/audio/SoundRecorder.h"
 #include "host/files/Names.h"
@@ -109,6 +110,7 @@ void Report(const std::exception& error) {
 // The hosts of one run: the back-end, and around it the recorder or the replay, if asked for.
 struct Hosts {
   std::unique_ptr<host::Host> backEnd;
+  host::Host* filmed = nullptr;  // the back-end, or the video's wrapper around it
   std::optional<host::record::Recording> replayed;
   std::optional<host::files::OutputStream> recordFile;
   std::unique_ptr<host::record::RecordingWriter> writer;
@@ -119,7 +121,7 @@ struct Hosts {
   host::Host& Outer() {
     if (recording) return *recording;
     if (replay) return *replay;
-    return *backEnd;
+    return *filmed;
   }
 };
 
@@ -148,6 +150,7 @@ ExitStatus Main(const Options& options) {
                                       ? DefaultDataDirectory()
                                       : host::files::PathOf(options.dataDirectory));
   Hosts hosts;
+  std::optional<std::int64_t> lastTick;  // of the recording replayed
   // A recording that cannot be replayed here is refused before anything runs.
   if (!options.replayFile.empty()) {
     hosts.replayed = ReadReplay(options.replayFile, files);
@@ -155,11 +158,11 @@ ExitStatus Main(const Options& options) {
       std::cerr << "estirpe: note: " << *note << '\n';
     }
     // A game can be taken over up to its recording's last moment, not past it.
-    const std::int64_t lastTick = hosts.replayed->length / host::kCyclesPerTick;
-    if (options.takeOverTick && *options.takeOverTick > lastTick) {
+    lastTick = hosts.replayed->length / host::kCyclesPerTick;
+    if (options.takeOverTick && *options.takeOverTick > *lastTick) {
       throw UsageError("--take-over: tick " + std::to_string(*options.takeOverTick) +
                        " is past the end of " + host::files::Printable(options.replayFile) +
-                       " (tick " + std::to_string(lastTick) + ")");
+                       " (tick " + std::to_string(*lastTick) + ")");
     }
   }
   const std::uint64_t seed =
@@ -171,6 +174,7 @@ ExitStatus Main(const Options& options) {
   CheckDistinct(FilesOfTheRun(options, files.Directory(),
                               script ? OutputsOf(*script) : std::vector<ScriptOutput>{}));
   RunOutputs outputs = OpenOutputs(options, script ? &*script : nullptr);
+  VideoOutput video = VideoOutput::Open(options, lastTick);
   // The recording is written in place, to be read while it grows: it is only checked now, and
   // emptied once the window is open and the run is about to start, so that a run that cannot
   // start leaves an old recording of that name as it was.
@@ -190,6 +194,7 @@ ExitStatus Main(const Options& options) {
 
   host::audio::SoundRecorder recorder;
   hosts.backEnd = MakeHost(options, std::move(script), outputs.Recording() ? &recorder : nullptr);
+  hosts.filmed = &video.Around(*hosts.backEnd);
   const auto checksum = ReplaySum(hosts.program);
   const auto sums = RecordingSums(hosts.program);
   const auto startRecording = [&] {
@@ -201,7 +206,7 @@ ExitStatus Main(const Options& options) {
   if (!options.recordFile.empty() && !hosts.replayed) {
     startRecording();
     hosts.recording =
-        std::make_unique<host::record::RecordingHost>(*hosts.backEnd, *hosts.writer, sums);
+        std::make_unique<host::record::RecordingHost>(*hosts.filmed, *hosts.writer, sums);
   }
   // In the window a replay is watched: the viewer's keys, the seeks and the take-over.
   std::optional<host::record::ViewerHost> viewer;
@@ -232,7 +237,7 @@ ExitStatus Main(const Options& options) {
     if (hosts.replayed) {
       hosts.recording.reset();
       hosts.replay = std::make_unique<host::record::ReplayHost>(
-          viewer ? static_cast<host::Host&>(*viewer) : *hosts.backEnd, *hosts.replayed, checksum,
+          viewer ? static_cast<host::Host&>(*viewer) : *hosts.filmed, *hosts.replayed, checksum,
           ReplayNotes(hosts.program));
       hosts.replay->OnLive(takeOver);
       if (options.takeOverTick) {
@@ -325,6 +330,7 @@ ExitStatus Main(const Options& options) {
   try {
     WriteRecordings(outputs, recorder, steps);
     if (hosts.recordFile) hosts.recordFile->Finish();
+    video.Finish(steps * host::kCyclesPerStep);
   } catch (const host::files::OutputError& error) {
     Report(error);
     if (status == ExitStatus::kSuccess) status = ExitStatus::kOutput;

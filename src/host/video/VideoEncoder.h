@@ -1,8 +1,7 @@
 #pragma once
 // Encodes pictures and sound into a video file: H.264 and AAC in MP4, VP9 and Opus in WebM,
-// through FFmpeg's libraries when the build has them. Time is the PC's own: a picture's moment
-// is counted in cycles of its timer (1193182 a second), so every moment stays exact, and the
-// sound comes as samples at SampleRate(), one channel.
+// through FFmpeg's libraries when the build has them. Pictures come at a steady rate, each
+// frame numbered from the video's start; the sound as samples at kSampleRate, one channel.
 
 #include <cstdint>
 #include <memory>
@@ -23,9 +22,19 @@ enum class Container { kMp4, kWebm };
 // By the name's ending, in any letter case: ".mp4" or ".webm"; nullopt for anything else.
 std::optional<Container> ContainerOf(std::string_view fileName);
 
+// A frame every `cycles / per` cycles of the PC's timer (1193182 a second): one a tick
+// (18.2 a second), or 60 a second, as a display refreshes.
+struct FramePeriod {
+  Cycles cycles = kCyclesPerTick;
+  Cycles per = 1;
+};
+inline constexpr FramePeriod kTickFrames{kCyclesPerTick, 1};
+inline constexpr FramePeriod kDisplayFrames{kTimerHz, 60};
+
 struct VideoSettings {
   Container container = Container::kMp4;
   VideoShape shape;
+  FramePeriod period = kTickFrames;
   // FFmpeg's names of the encoders; empty: the container's usual ones (libx264 and aac,
   // libvpx-vp9 and libopus).
   std::string videoEncoder;
@@ -43,9 +52,10 @@ class VideoEncoder {
   VideoEncoder(const VideoEncoder&) = delete;
   VideoEncoder& operator=(const VideoEncoder&) = delete;
 
-  // A picture shown from `at` (cycles from the video's start) for `duration` cycles; moments
-  // come in increasing order.
-  void AddPicture(const YuvPicture& picture, Cycles at, Cycles duration);
+  // The picture the next frames show.
+  void SetPicture(const YuvPicture& picture);
+  // Frame `index` (from 0, in increasing order) of the video, showing the picture set last.
+  void AddFrame(std::int64_t index);
   // The next samples of the sound, -1..1.
   void AddSound(std::span<const float> samples);
   // Encodes what is left and writes the file's index; the caller then finishes `out`.

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <deque>
+#include <numeric>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -25,8 +25,8 @@ namespace estirpe::host::video {
 namespace {
 
 constexpr int kIoBufferBytes = 64 * 1024;
-// A key picture at least every 10 s of pictures, so that players seek quickly.
-constexpr int kPicturesBetweenKeys = 182;
+// A key picture at least every 10 s, so that players seek quickly.
+constexpr Cycles kCyclesBetweenKeys = 10 * kTimerHz;
 
 struct FormatFree {
   void operator()(AVFormatContext* format) const { avformat_free_context(format); }
@@ -73,7 +73,6 @@ struct VideoEncoder::Codecs {
   std::unique_ptr<AVFrame, FrameFree> picture;
   std::unique_ptr<AVFrame, FrameFree> sound;
   std::unique_ptr<AVPacket, PacketFree> packet;
-  std::deque<std::pair<std::int64_t, std::int64_t>> durations;  // of pictures sent: moment, length
   std::vector<float> samples;                                   // waiting for a whole frame
   std::int64_t samplesSent = 0;
   int frameSize = 0;
@@ -152,10 +151,14 @@ struct VideoEncoder::Codecs {
     c.width = settings.shape.width;
     c.height = settings.shape.height;
     c.pix_fmt = AV_PIX_FMT_YUV420P;
-    c.time_base = {1, static_cast<int>(kTimerHz)};
-    c.framerate = {static_cast<int>(kTimerHz), static_cast<int>(kCyclesPerTick)};
+    // One unit of time a frame: cycles / (per * kTimerHz) seconds.
+    const FramePeriod period = settings.period;
+    const Cycles common = std::gcd(period.cycles, period.per * kTimerHz);
+    c.time_base = {static_cast<int>(period.cycles / common),
+                   static_cast<int>(period.per * kTimerHz / common)};
+    c.framerate = {c.time_base.den, c.time_base.num};
     c.sample_aspect_ratio = {settings.shape.aspectNum, settings.shape.aspectDen};
-    c.gop_size = kPicturesBetweenKeys;
+    c.gop_size = static_cast<int>(kCyclesBetweenKeys * period.per / period.cycles);
     c.max_b_frames = 0;
     c.color_range = AVCOL_RANGE_MPEG;
     c.colorspace = AVCOL_SPC_SMPTE170M;
@@ -164,8 +167,9 @@ struct VideoEncoder::Codecs {
     if ((format->oformat->flags & AVFMT_GLOBALHEADER) != 0) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     DictionaryFree options;
     if (encoder == "libx264") {
-      // Flat colours and few changes: the fastest search loses next to nothing here.
-      av_dict_set(&options.dictionary, "preset", "veryfast", 0);
+      // Flat colours and few changes: the fastest preset keeps the picture as sharp; its files
+      // are about twice as large as veryfast's, at 1.7 times the speed.
+      av_dict_set(&options.dictionary, "preset", "ultrafast", 0);
       av_dict_set(&options.dictionary, "crf", "20", 0);
     } else if (encoder == "libvpx-vp9") {
       av_dict_set(&options.dictionary, "deadline", "realtime", 0);
@@ -214,7 +218,11 @@ struct VideoEncoder::Codecs {
     c.time_base = {1, kSampleRate};
     c.bit_rate = webm ? 64000 : 96000;
     if ((format->oformat->flags & AVFMT_GLOBALHEADER) != 0) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    Check(avcodec_open2(&c, codec, nullptr), "opening the sound's encoder");
+    DictionaryFree options;
+    // A speaker's square waves lose nothing that matters with FFmpeg's faster AAC search, which
+    // takes a third of the time of the default one.
+    if (encoder == "aac") av_dict_set(&options.dictionary, "aac_coder", "fast", 0);
+    Check(avcodec_open2(&c, codec, &options.dictionary), "opening the sound's encoder");
     audioStream = avformat_new_stream(format.get(), nullptr);
     if (audioStream == nullptr) Fail("out of memory");
     Check(avcodec_parameters_from_context(audioStream->codecpar, &c), "the sound's stream");
@@ -226,6 +234,9 @@ struct VideoEncoder::Codecs {
   }
 
   void Open(const VideoSettings& settings) {
+    // The encoders' chatter stays out of the program's messages; their failures come back as
+    // results, said in one line here.
+    av_log_set_level(AV_LOG_QUIET);
     const bool webm = settings.container == Container::kWebm;
     AVFormatContext* made = nullptr;
     Check(avformat_alloc_output_context2(&made, nullptr, webm ? "webm" : "mp4", nullptr),
@@ -255,18 +266,12 @@ struct VideoEncoder::Codecs {
   }
 
   // Writes every packet the encoder has ready.
-  void Drain(AVCodecContext& codec, AVStream& stream, bool pictures) {
+  void Drain(AVCodecContext& codec, AVStream& stream) {
     for (;;) {
       const int result = avcodec_receive_packet(&codec, packet.get());
       if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return;
       Check(result, "encoding");
-      if (pictures) {
-        while (!durations.empty() && durations.front().first < packet->pts) durations.pop_front();
-        if (!durations.empty() && durations.front().first == packet->pts) {
-          packet->duration = durations.front().second;
-          durations.pop_front();
-        }
-      }
+      if (&codec == video.get()) packet->duration = 1;
       av_packet_rescale_ts(packet.get(), codec.time_base, stream.time_base);
       packet->stream_index = stream.index;
       Check(av_interleaved_write_frame(format.get(), packet.get()), "writing");
@@ -295,7 +300,7 @@ struct VideoEncoder::Codecs {
     const int sent = avcodec_send_frame(&c, sound.get());
     av_frame_unref(sound.get());
     Check(sent, "encoding the sound");
-    Drain(c, *audioStream, false);
+    Drain(c, *audioStream);
   }
 };
 
@@ -307,7 +312,7 @@ VideoEncoder::VideoEncoder(files::OutputFile& out, const std::string& name,
 
 VideoEncoder::~VideoEncoder() = default;
 
-void VideoEncoder::AddPicture(const YuvPicture& picture, Cycles at, Cycles duration) {
+void VideoEncoder::SetPicture(const YuvPicture& picture) {
   Codecs& c = *codecs_;
   AVFrame& frame = *c.picture;
   c.Check(av_frame_make_writable(&frame), "a picture's memory");
@@ -321,10 +326,15 @@ void VideoEncoder::AddPicture(const YuvPicture& picture, Cycles at, Cycles durat
   copy(picture.y, picture.width, picture.height, frame.data[0], frame.linesize[0]);
   copy(picture.u, picture.width / 2, picture.height / 2, frame.data[1], frame.linesize[1]);
   copy(picture.v, picture.width / 2, picture.height / 2, frame.data[2], frame.linesize[2]);
-  frame.pts = at;
-  c.durations.emplace_back(at, duration);
-  c.Check(avcodec_send_frame(c.video.get(), &frame), "encoding a picture");
-  c.Drain(*c.video, *c.videoStream, true);
+}
+
+void VideoEncoder::AddFrame(std::int64_t index) {
+  Codecs& c = *codecs_;
+  // An encoder that kept the last frame gets a copy; the picture stays the same.
+  c.Check(av_frame_make_writable(c.picture.get()), "a picture's memory");
+  c.picture->pts = index;
+  c.Check(avcodec_send_frame(c.video.get(), c.picture.get()), "encoding a picture");
+  c.Drain(*c.video, *c.videoStream);
 }
 
 void VideoEncoder::AddSound(std::span<const float> samples) {
@@ -341,9 +351,9 @@ void VideoEncoder::Finish() {
     c.SendSound(static_cast<int>(c.samples.size()));
   }
   c.Check(avcodec_send_frame(c.video.get(), nullptr), "encoding");
-  c.Drain(*c.video, *c.videoStream, true);
+  c.Drain(*c.video, *c.videoStream);
   c.Check(avcodec_send_frame(c.audio.get(), nullptr), "encoding");
-  c.Drain(*c.audio, *c.audioStream, false);
+  c.Drain(*c.audio, *c.audioStream);
   c.Check(av_write_trailer(c.format.get()), "the file's index");
   avio_flush(c.io.get());
   c.Check(c.io->error, "writing");

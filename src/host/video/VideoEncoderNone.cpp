@@ -15,7 +15,8 @@ VideoEncoder::VideoEncoder(files::OutputFile& /*out*/, const std::string& name,
 }
 
 VideoEncoder::~VideoEncoder() = default;
-void VideoEncoder::AddPicture(const YuvPicture&, Cycles, Cycles) {}
+void VideoEncoder::SetPicture(const YuvPicture&) {}
+void VideoEncoder::AddFrame(std::int64_t) {}
 void VideoEncoder::AddSound(std::span<const float>) {}
 void VideoEncoder::Finish() {}
 

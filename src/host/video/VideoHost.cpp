@@ -1,12 +1,10 @@
 #include "host/video/VideoHost.h"
 
-#include <algorithm>
-
 namespace estirpe::host::video {
 
 Cycles VideoHost::Wait(Cycles now, Cycles deadline) {
-  // The PC holds a host's answer within the wait's span; so does the film.
-  now_ = std::clamp(Inner().Wait(now, deadline), now + 1, deadline);
+  // The answer passes unchanged: filming never changes the run.
+  now_ = Inner().Wait(now, deadline);
   writer_.Advance(now_);
   return now_;
 }

@@ -19,33 +19,44 @@ VideoWriter::VideoWriter(const std::filesystem::path& path, const std::string& n
       out_(path),
       encoder_(out_, name, settings),
       firstSample_(synth_.SampleAtStep(clip.from / kCyclesPerStep)),
-      nextSample_(firstSample_) {}
+      nextSample_(firstSample_) {
+  held_.width = 320;
+  held_.height = 200;
+  held_.pixels.assign(std::size_t{320} * 200, 0);
+}
 
 void VideoWriter::Fail() {
   finished_ = true;
 }
 
+Cycles VideoWriter::FrameMoment(std::int64_t index) const {
+  return clip_.from + index * settings_.period.cycles / settings_.period.per;
+}
+
+void VideoWriter::FramesUntil(Cycles until) {
+  while (FrameMoment(nextFrame_) < until) {
+    if (heldChanged_) {
+      ScaleInto(held_, settings_.shape, picture_);
+      encoder_.SetPicture(picture_);
+      heldChanged_ = false;
+    }
+    encoder_.AddFrame(nextFrame_++);
+  }
+}
+
 void VideoWriter::Picture(const Frame& frame, Cycles at) {
   if (!Wants(at)) return;
-  at = std::max(at, clip_.from);
   try {
-    if (holding_ && heldAt_ < at) Flush(at);
+    FramesUntil(at);
     // Into the same memory each time: no new allocation for each picture.
     held_.width = frame.width;
     held_.height = frame.height;
     held_.pixels.assign(frame.pixels.begin(), frame.pixels.end());
-    holding_ = true;
-    heldAt_ = at;
+    heldChanged_ = true;
   } catch (...) {
     Fail();
     throw;
   }
-}
-
-void VideoWriter::Flush(Cycles until) {
-  ScaleInto(held_, settings_.shape, picture_);
-  encoder_.AddPicture(picture_, heldAt_ - clip_.from, until - heldAt_);
-  holding_ = false;
 }
 
 void VideoWriter::Sound(const SpeakerEntry& entry) {
@@ -81,7 +92,8 @@ void VideoWriter::Finish(Cycles end) {
   end = std::max(end, clip_.from);
   try {
     Advance(end);
-    if (holding_) Flush(std::max(end, heldAt_ + 1));
+    // At least one frame, for a clip shorter than one.
+    FramesUntil(std::max(end, FrameMoment(0) + 1));
     finished_ = true;
     encoder_.Finish();
     out_.Finish();

@@ -1,8 +1,9 @@
 #pragma once
-// A run written as a video: the pictures the PC shows, each from the moment it showed it for
-// as long as it stayed, and the speaker as the WAV output synthesises it, at the encoder's own
-// rate. A clip (from, to) keeps only that part of the run, the picture on show at its start
-// included. The file is written under a new name and put in place when whole.
+// A run written as a video: frames at a steady rate, each showing the picture the PC had on
+// show at its moment (so at 60 a second each picture stays for 3 or 4 frames, as in the window),
+// and the speaker as the WAV output synthesises it, at the encoder's own rate. A clip (from, to)
+// keeps only that part of the run, the picture on show at its start included. The file is
+// written under a new name and put in place when whole.
 
 #include <cstdint>
 #include <filesystem>
@@ -42,8 +43,9 @@ class VideoWriter {
   void Finish(Cycles end);
 
  private:
-  // Encodes the picture held, shown until `until`.
-  void Flush(Cycles until);
+  // Encodes the frames whose moments come before `until`, showing the picture held.
+  void FramesUntil(Cycles until);
+  Cycles FrameMoment(std::int64_t index) const;
   void Fail();
 
   std::string name_;
@@ -55,9 +57,9 @@ class VideoWriter {
   std::int64_t firstSample_;  // the clip's start
   std::int64_t nextSample_;
   std::vector<float> block_;
-  Frame held_;  // the picture on show since heldAt_, not yet encoded
-  bool holding_ = false;
-  Cycles heldAt_ = 0;
+  Frame held_;               // the picture on show (black before the first)
+  bool heldChanged_ = true;  // not yet handed to the encoder
+  std::int64_t nextFrame_ = 0;
   YuvPicture picture_;
   bool finished_ = false;
 };
