@@ -92,8 +92,9 @@ CLI::Validator ClipPlace(std::optional<std::int64_t>& tick) {
   return {[&tick](std::string& text) -> std::string {
             tick = ParseClipTick(text);
             if (!tick) {
-              return Quoted(text) + " is neither a tick (a whole number) nor a time (m:ss, h:mm:ss, "
-                                    "m:ss.s)";
+              return Quoted(text) +
+                     " is neither a tick (a whole number) nor a time (m:ss, h:mm:ss, "
+                     "m:ss.s)";
             }
             return {};
           },
@@ -186,9 +187,8 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
   std::optional<std::int64_t> toTick;
   auto* from = cli.add_option("--from", "The video starts at this tick or time (m:ss, h:mm:ss)")
                    ->check(ClipPlace(fromTick));
-  auto* to =
-      cli.add_option("--to", "The video ends at this tick or time (default: the run's end)")
-          ->check(ClipPlace(toTick));
+  auto* to = cli.add_option("--to", "The video ends at this tick or time (default: the run's end)")
+                 ->check(ClipPlace(toTick));
   video->needs(headless);
   for (auto* videoOnly : {videoScale, videoFps, from, to}) videoOnly->needs(video);
   takeOver->needs(replay);

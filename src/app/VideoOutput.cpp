@@ -98,10 +98,10 @@ VideoOutput VideoOutput::Open(const Options& options, std::optional<std::int64_t
   host::video::VideoSettings settings;
   settings.container = *container;
   settings.shape = host::video::ShapeFor(options.videoScale != 0 ? options.videoScale
-                                                                  : host::video::kDefaultVideoScale);
+                                                                 : host::video::kDefaultVideoScale);
   if (options.videoAtDisplayRate) settings.period = host::video::kDisplayFrames;
-  video.writer_ = std::make_unique<host::video::VideoWriter>(
-      host::files::PathOf(options.videoFile), options.videoFile, settings, clip);
+  video.writer_ = std::make_unique<host::video::VideoWriter>(host::files::PathOf(options.videoFile),
+                                                             options.videoFile, settings, clip);
   return video;
 }
 

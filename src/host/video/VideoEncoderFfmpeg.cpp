@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <exception>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -73,7 +73,7 @@ struct VideoEncoder::Codecs {
   std::unique_ptr<AVFrame, FrameFree> picture;
   std::unique_ptr<AVFrame, FrameFree> sound;
   std::unique_ptr<AVPacket, PacketFree> packet;
-  std::vector<float> samples;                                   // waiting for a whole frame
+  std::vector<float> samples;  // waiting for a whole frame
   std::int64_t samplesSent = 0;
   int frameSize = 0;
   bool smallLastFrame = false;
@@ -96,7 +96,8 @@ struct VideoEncoder::Codecs {
       std::string_view bytes(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size));
       const std::uint64_t end = self.out.Size();
       if (self.place < end) {
-        const auto over = static_cast<std::size_t>(std::min<std::uint64_t>(end - self.place, bytes.size()));
+        const auto over =
+            static_cast<std::size_t>(std::min<std::uint64_t>(end - self.place, bytes.size()));
         self.out.WriteAt(self.place, bytes.substr(0, over));
         bytes.remove_prefix(over);
         self.place += over;
@@ -142,8 +143,9 @@ struct VideoEncoder::Codecs {
   }
 
   void OpenVideo(const VideoSettings& settings, bool webm) {
-    const std::string encoder =
-        !settings.videoEncoder.empty() ? settings.videoEncoder : webm ? "libvpx-vp9" : "libx264";
+    const std::string encoder = !settings.videoEncoder.empty() ? settings.videoEncoder
+                                : webm                         ? "libvpx-vp9"
+                                                               : "libx264";
     const AVCodec* codec = Find(encoder, webm ? "VP9" : "H.264");
     video.reset(avcodec_alloc_context3(codec));
     if (!video) Fail("out of memory");
@@ -196,8 +198,9 @@ struct VideoEncoder::Codecs {
   }
 
   void OpenAudio(const VideoSettings& settings, bool webm) {
-    const std::string encoder =
-        !settings.audioEncoder.empty() ? settings.audioEncoder : webm ? "libopus" : "aac";
+    const std::string encoder = !settings.audioEncoder.empty() ? settings.audioEncoder
+                                : webm                         ? "libopus"
+                                                               : "aac";
     const AVCodec* codec = Find(encoder, webm ? "Opus" : "AAC");
     audio.reset(avcodec_alloc_context3(codec));
     if (!audio) Fail("out of memory");
@@ -212,7 +215,8 @@ struct VideoEncoder::Codecs {
         break;
       }
     }
-    if (c.sample_fmt == AV_SAMPLE_FMT_NONE) Fail("the sound's encoder " + encoder + " takes no usual samples");
+    if (c.sample_fmt == AV_SAMPLE_FMT_NONE)
+      Fail("the sound's encoder " + encoder + " takes no usual samples");
     av_channel_layout_default(&c.ch_layout, 1);
     c.sample_rate = kSampleRate;
     c.time_base = {1, kSampleRate};
@@ -291,7 +295,8 @@ struct VideoEncoder::Codecs {
     } else {
       auto* to = reinterpret_cast<std::int16_t*>(sound->data[0]);
       for (int i = 0; i < count; ++i) {
-        to[i] = static_cast<std::int16_t>(std::clamp(samples[static_cast<std::size_t>(i)], -1.0F, 1.0F) * 32767.0F);
+        to[i] = static_cast<std::int16_t>(
+            std::clamp(samples[static_cast<std::size_t>(i)], -1.0F, 1.0F) * 32767.0F);
       }
     }
     sound->pts = samplesSent;
@@ -320,7 +325,8 @@ void VideoEncoder::SetPicture(const YuvPicture& picture) {
                        std::uint8_t* to, int stride) {
     for (int row = 0; row < height; ++row) {
       std::memcpy(to + static_cast<std::ptrdiff_t>(row) * stride,
-                  plane.data() + static_cast<std::size_t>(row) * width, static_cast<std::size_t>(width));
+                  plane.data() + static_cast<std::size_t>(row) * width,
+                  static_cast<std::size_t>(width));
     }
   };
   copy(picture.y, picture.width, picture.height, frame.data[0], frame.linesize[0]);

@@ -74,7 +74,8 @@ void VideoWriter::Advance(Cycles now) {
   const std::int64_t until = synth_.SampleAtStep(now / kCyclesPerStep);
   try {
     while (nextSample_ < until) {
-      const auto count = static_cast<std::size_t>(std::min(until - nextSample_, kMostSamplesAtOnce));
+      const auto count =
+          static_cast<std::size_t>(std::min(until - nextSample_, kMostSamplesAtOnce));
       block_.resize(count);
       synth_.Render(nextSample_, block_);
       encoder_.AddSound(block_);

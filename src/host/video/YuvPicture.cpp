@@ -66,7 +66,8 @@ void ScaleInto(const Frame& frame, const VideoShape& shape, YuvPicture& out) {
       std::memcpy(line, line - w, static_cast<std::size_t>(w));
       continue;
     }
-    const Yuv* from = source.data() + static_cast<std::size_t>(rows[static_cast<std::size_t>(row)]) * fw;
+    const Yuv* from =
+        source.data() + static_cast<std::size_t>(rows[static_cast<std::size_t>(row)]) * fw;
     for (int x = 0; x < w; ++x) line[x] = from[columns[static_cast<std::size_t>(x)]].y;
   }
   // Chroma: each sample the mean of the 2x2 output pixels it covers.
@@ -87,8 +88,10 @@ void ScaleInto(const Frame& frame, const VideoShape& shape, YuvPicture& out) {
     for (int x = 0; x < cw; ++x) {
       const int left = columns[static_cast<std::size_t>(x) * 2];
       const int right = columns[static_cast<std::size_t>(x) * 2 + 1];
-      uLine[x] = static_cast<std::uint8_t>((a[left].u + a[right].u + b[left].u + b[right].u + 2) / 4);
-      vLine[x] = static_cast<std::uint8_t>((a[left].v + a[right].v + b[left].v + b[right].v + 2) / 4);
+      uLine[x] =
+          static_cast<std::uint8_t>((a[left].u + a[right].u + b[left].u + b[right].u + 2) / 4);
+      vLine[x] =
+          static_cast<std::uint8_t>((a[left].v + a[right].v + b[left].v + b[right].v + 2) / 4);
     }
   }
 }
