@@ -105,9 +105,9 @@ VideoOutput VideoOutput::Open(const Options& options, std::optional<std::int64_t
   return video;
 }
 
-host::Host& VideoOutput::Around(host::Host& backEnd) {
-  if (!writer_) return backEnd;
-  host_ = std::make_unique<host::video::VideoHost>(backEnd, *writer_);
+host::Host& VideoOutput::Around(host::Host& hosts) {
+  if (!writer_) return hosts;
+  host_ = std::make_unique<host::video::VideoHost>(hosts, *writer_);
   return *host_;
 }
 

@@ -29,8 +29,9 @@ class VideoOutput {
   // files::OutputError when the file or the encoders cannot be opened.
   static VideoOutput Open(const Options& options, std::optional<std::int64_t> lastTick);
 
-  // The host the run goes through: `backEnd` itself, or a wrapper around it that films it.
-  host::Host& Around(host::Host& backEnd);
+  // The host the PC runs on: `hosts` itself, or a wrapper around it that films the run (one
+  // at a time: a new one for each run).
+  host::Host& Around(host::Host& hosts);
   // Writes the video out, ending at `end` (or its clip's end), and puts it in place, when there
   // is one.
   void Finish(host::Cycles end);

@@ -110,7 +110,6 @@ void Report(const std::exception& error) {
 // The hosts of one run: the back-end, and around it the recorder or the replay, if asked for.
 struct Hosts {
   std::unique_ptr<host::Host> backEnd;
-  host::Host* filmed = nullptr;  // the back-end, or the video's wrapper around it
   std::optional<host::record::Recording> replayed;
   std::optional<host::files::OutputStream> recordFile;
   std::unique_ptr<host::record::RecordingWriter> writer;
@@ -121,7 +120,7 @@ struct Hosts {
   host::Host& Outer() {
     if (recording) return *recording;
     if (replay) return *replay;
-    return *filmed;
+    return *backEnd;
   }
 };
 
@@ -194,7 +193,6 @@ ExitStatus Main(const Options& options) {
 
   host::audio::SoundRecorder recorder;
   hosts.backEnd = MakeHost(options, std::move(script), outputs.Recording() ? &recorder : nullptr);
-  hosts.filmed = &video.Around(*hosts.backEnd);
   const auto checksum = ReplaySum(hosts.program);
   const auto sums = RecordingSums(hosts.program);
   const auto startRecording = [&] {
@@ -206,7 +204,7 @@ ExitStatus Main(const Options& options) {
   if (!options.recordFile.empty() && !hosts.replayed) {
     startRecording();
     hosts.recording =
-        std::make_unique<host::record::RecordingHost>(*hosts.filmed, *hosts.writer, sums);
+        std::make_unique<host::record::RecordingHost>(*hosts.backEnd, *hosts.writer, sums);
   }
   // In the window a replay is watched: the viewer's keys, the seeks and the take-over.
   std::optional<host::record::ViewerHost> viewer;
@@ -237,7 +235,7 @@ ExitStatus Main(const Options& options) {
     if (hosts.replayed) {
       hosts.recording.reset();
       hosts.replay = std::make_unique<host::record::ReplayHost>(
-          viewer ? static_cast<host::Host&>(*viewer) : *hosts.filmed, *hosts.replayed, checksum,
+          viewer ? static_cast<host::Host&>(*viewer) : *hosts.backEnd, *hosts.replayed, checksum,
           ReplayNotes(hosts.program));
       hosts.replay->OnLive(takeOver);
       if (options.takeOverTick) {
@@ -248,7 +246,9 @@ ExitStatus Main(const Options& options) {
         hosts.recording = std::make_unique<host::record::RecordingHost>(*hosts.replay, sums);
       }
     }
-    platform::Machine machine(hosts.Outer(), {files.Directory(), seed});
+    // The video films what the PC does, outside the replay, which keeps the part before a
+    // take-over from the back-end.
+    platform::Machine machine(video.Around(hosts.Outer()), {files.Directory(), seed});
     shell::Program program(machine);
     hosts.program = &program;
     program.records = hosts.replayed ? StartingTable(hosts.replayed->header) : records;

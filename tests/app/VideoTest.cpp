@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,35 @@ TEST_F(VideoTest, FromAndToCutAClip) {
       Run({ffmpeg->string(), "-v", "error", "-y", "-i", In("clip.webm"), "-vn", decoded}).status,
       0);
   EXPECT_NEAR(LengthAndPitch(decoded).first, 297 / fps, 0.03);
+}
+
+// A game taken over: the part replayed before the take-over is filmed as the rest is, so its
+// video is the video of its recording replayed, frame for frame.
+TEST_F(VideoTest, ATakenOverGameFilmsAsItsRecordingReplays) {
+  const auto ffmpeg = Ffmpeg();
+  if (!ESTIRPE_HAS_FFMPEG || !ffmpeg) GTEST_SKIP() << "no videos here";
+  std::ofstream(work / "play.txt", std::ios::binary) << "wait 50\ndown P\nwait 20\nup P\nwait 30\n";
+  const Result taken = Run({ESTIRPE_BINARY, "--headless", "--replay", ESTIRPE_WINDOW_GAME, "--data",
+                            ESTIRPE_BUILT_DATA, "--take-over", "300", "--script", In("play.txt"),
+                            "--record", In("taken.rec"), "--video", In("taken.mp4")});
+  ASSERT_EQ(taken.status, 0) << taken.err;
+  const Result replayed = Run({ESTIRPE_BINARY, "--headless", "--replay", In("taken.rec"), "--data",
+                               ESTIRPE_BUILT_DATA, "--video", In("replayed.mp4")});
+  ASSERT_EQ(replayed.status, 0) << replayed.err;
+  const auto frames = [&](const std::string& video) {
+    const Result sums =
+        Run({ffmpeg->string(), "-v", "error", "-i", video, "-map", "0:v", "-f", "framemd5", "-"});
+    // Each frame's line ends with the sum of its pixels.
+    std::vector<std::string> lines;
+    std::istringstream text(sums.out);
+    for (std::string line; std::getline(text, line);) {
+      if (!line.empty() && line[0] != '#') lines.push_back(line.substr(line.rfind(',') + 1));
+    }
+    return lines;
+  };
+  const std::vector<std::string> expected = frames(In("replayed.mp4"));
+  EXPECT_EQ(expected.size(), 400u);
+  EXPECT_EQ(frames(In("taken.mp4")), expected);
 }
 
 TEST_F(VideoTest, WhatCannotBeAVideoIsRefusedInOneLine) {

@@ -1,7 +1,8 @@
 #pragma once
-// Wraps a host that shows nothing (the headless one) and films what goes through: each picture
-// the PC presents, with the moment of the clock it was presented at, and the speaker's entries
-// (passed on too, for the run's other sound outputs).
+// Wraps the hosts the PC runs on in a headless run (the back-end, a replay or a recorder around
+// it) and films what the PC does: each picture it presents, with the moment of its clock it was
+// presented at, and the speaker's entries (passed on too, for the run's other sound outputs).
+// Outside the replay, so that it sees the part a replay runs before a take-over too.
 
 #include "host/ForwardingHost.h"
 #include "host/video/VideoWriter.h"
