@@ -98,7 +98,7 @@ CLI::Validator ClipPlace(std::optional<std::int64_t>& tick) {
             }
             return {};
           },
-          "TICK|TIME"};
+          ""};
 }
 
 }  // namespace
@@ -186,9 +186,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
   std::optional<std::int64_t> fromTick;
   std::optional<std::int64_t> toTick;
   auto* from = cli.add_option("--from", "The video starts at this tick or time (m:ss, h:mm:ss)")
-                   ->check(ClipPlace(fromTick));
+                   ->check(ClipPlace(fromTick))
+                   ->type_name("TICK|TIME");
   auto* to = cli.add_option("--to", "The video ends at this tick or time (default: the run's end)")
-                 ->check(ClipPlace(toTick));
+                 ->check(ClipPlace(toTick))
+                 ->type_name("TICK|TIME");
   video->needs(headless);
   for (auto* videoOnly : {videoScale, videoFps, from, to}) videoOnly->needs(video);
   takeOver->needs(replay);
