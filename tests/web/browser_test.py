@@ -1029,10 +1029,16 @@ class AppTest(PageTest):
                 self.load()
                 self.assertIsNone(self.build())
                 self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
-                # With no tab of the old build left, the next page is the new one, alone.
-                self.browser.open("about:blank")
-                self.load()
-                self.browser.wait_for("navigator.serviceWorker.controller", timeout=10)
+                # With no tab of the old build left, the new worker takes over, in its own
+                # time: a page opened before it has may still be the old build, and holds it
+                # back, so the tab leaves again until the next page is the new one, alone.
+                deadline = time.monotonic() + PATIENCE
+                while True:
+                    self.browser.open("about:blank")
+                    self.load()
+                    self.browser.wait_for("navigator.serviceWorker.controller")
+                    if self.build() is not None or time.monotonic() > deadline:
+                        break
                 self.assertEqual(self.build(), "3")
                 self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the new menu")
                 self.assertEqual(len(self.browser.run_async(
