@@ -8,9 +8,15 @@
 # the window as it was opened, so SIZE=1920x1080 is the way to a window that really fills it.
 # Each run starts the program, measures MENU_SECONDS (default 20) on the menu, starts a game,
 # lets it settle and measures GAME_SECONDS (default 6) of it with nobody at the keys (a game
-# left alone starves in about 9 s), then quits. The time is utime+stime of /proc/PID/stat of
-# both processes (all their threads). Prints every run's figures and the medians, as shares of
-# one core, and the program's peak memory.
+# left alone starves in about 9 s), then quits. The time is the time on a CPU of every thread of
+# each process, from /proc/PID/task/*/schedstat (exact, where utime+stime counts whole clock
+# ticks). Prints every run's figures and the medians, as shares of one core, and the program's
+# peak memory.
+# The sound server is counted apart ("sound") when one runs: PulseAudio's, found through its
+# pid file under $XDG_RUNTIME_DIR (or PULSE_PID). For one of its own with a null sink, as a
+# machine without a sound card needs:
+#   export XDG_RUNTIME_DIR=$(mktemp -d); pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
+#     --load="module-null-sink sink_name=nul" --load=module-native-protocol-unix
 # With PROGRAM set, that command is run in place of BUILD_DIR/estirpe, e.g. the Windows build
 # under Wine: PROGRAM="wine build-win/estirpe/bin/estirpe.exe". Wine's own processes (its
 # server and the Windows services it runs beside the program) are then counted apart, as
@@ -31,14 +37,16 @@ if [ -z "$xpid" ] || [ ! -r "/proc/$xpid/stat" ]; then
   echo "no X server found for DISPLAY=${DISPLAY:-}; run this under xvfb-run" >&2
   exit 1
 fi
-ticks_per_second=$(getconf CLK_TCK)
+pulse_pid=${PULSE_PID:-$(cat "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/pid" 2>/dev/null || true)}
+[ -n "$pulse_pid" ] && [ -r "/proc/$pulse_pid/stat" ] || pulse_pid=""
+# Nanoseconds, reported as ticks of a microsecond.
+ticks_per_second=1000000
 results=$(mktemp)
 startups=$(mktemp)
 trap 'rm -f "$results" "$startups"' EXIT
 
-# utime+stime of a process, in clock ticks. The command name, field 2, may hold blanks: count
-# the fields after its closing parenthesis.
-ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+# Time on a CPU of all the threads of a process, in microseconds.
+ticks() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%d\n", t / 1000 }'; }
 # The same, summed over Wine's own processes: its server and its C:\windows programs, those of
 # this WINEPREFIX only (others may be running Wine in prefixes of their own).
 wine_ticks() {
@@ -56,18 +64,22 @@ measure() {
   program_before=$(ticks "$pid")
   server_before=$(ticks "$xpid")
   wine_before=$(wine_ticks)
+  sound_before=$( [ -n "$pulse_pid" ] && ticks "$pulse_pid" || echo 0)
   start=$(date +%s.%N)
   sleep "$2"
   program_after=$(ticks "$pid")
   server_after=$(ticks "$xpid")
   wine_after=$(wine_ticks)
+  sound_after=$( [ -n "$pulse_pid" ] && ticks "$pulse_pid" || echo 0)
   end=$(date +%s.%N)
   awk -v s="$1" -v p=$((program_after - program_before)) -v x=$((server_after - server_before)) \
     -v w=$((wine_after - wine_before)) -v wine="${PROGRAM:+1}" \
+    -v a=$((sound_after - sound_before)) -v sound="$pulse_pid" \
     -v hz="$ticks_per_second" -v t0="$start" -v t1="$end" 'BEGIN {
       f = 10000 / hz / (t1 - t0)
       printf "%s-program %d\n%s-server %d\n%s-both %d\n", s, p * f, s, x * f, s, (p + x) * f
       if (wine) printf "%s-wine %d\n%s-all %d\n", s, w * f, s, (p + x + w) * f
+      if (sound) printf "%s-sound %d\n", s, a * f
     }' >>"$results"
 }
 # The menu reads its keys once per music string: hold them that long.
