@@ -10,7 +10,7 @@
 # lets it settle and measures GAME_SECONDS (default 6) of it with nobody at the keys (a game
 # left alone starves in about 9 s), then quits. The time is the time on a CPU of every thread of
 # each process, from /proc/PID/task/*/schedstat (exact, where utime+stime counts whole clock
-# ticks). Prints every run's figures and the medians, as shares of one core, and the program's
+# ticks; a thread that ends within the last 0.2 s is missed). Prints every run's figures and the medians, as shares of one core, and the program's
 # peak memory.
 # The sound server is counted apart ("sound") when one runs: PulseAudio's, found through its
 # pid file under $XDG_RUNTIME_DIR (or PULSE_PID). For one of its own with a null sink, as a
@@ -39,14 +39,28 @@ if [ -z "$xpid" ] || [ ! -r "/proc/$xpid/stat" ]; then
 fi
 pulse_pid=${PULSE_PID:-$(cat "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/pid" 2>/dev/null || true)}
 [ -n "$pulse_pid" ] && [ -r "/proc/$pulse_pid/stat" ] || pulse_pid=""
-# Nanoseconds, reported as ticks of a microsecond.
-ticks_per_second=1000000
+ticks_per_second=$(getconf CLK_TCK)
 results=$(mktemp)
 startups=$(mktemp)
 trap 'rm -f "$results" "$startups"' EXIT
 
-# Time on a CPU of all the threads of a process, in microseconds.
-ticks() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%d\n", t / 1000 }'; }
+# Every thread's time on a CPU so far, in nanoseconds, as lines "WHO TID NS". A thread that ends
+# takes its time with it, and the program's sound threads come and go: measure() reads these
+# every 0.2 s and counts each thread's last figure.
+threads() {
+  for file in /proc/"$2"/task/*/schedstat; do
+    tid=${file%/schedstat}
+    read -r ns rest <"$file" 2>/dev/null && echo "$1 ${tid##*/} $ns"
+  done
+}
+snapshot() {
+  threads program "$pid"
+  threads server "$xpid"
+  [ -z "$pulse_pid" ] || threads sound "$pulse_pid"
+}
+# utime+stime of a process, in clock ticks (for Wine's processes, which come and go). The
+# command name, field 2, may hold blanks: count the fields after its closing parenthesis.
+ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
 # The same, summed over Wine's own processes: its server and its C:\windows programs, those of
 # this WINEPREFIX only (others may be running Wine in prefixes of their own).
 wine_ticks() {
@@ -59,28 +73,34 @@ wine_ticks() {
   echo "$total"
 }
 # CPU over the next $2 seconds, in hundredths of a per cent of one core: the program, the X
-# server, and both.
+# server, and both (and the sound server, and Wine's, when they run).
 measure() {
-  program_before=$(ticks "$pid")
-  server_before=$(ticks "$xpid")
+  before=$(mktemp)
+  seen=$(mktemp)
   wine_before=$(wine_ticks)
-  sound_before=$( [ -n "$pulse_pid" ] && ticks "$pulse_pid" || echo 0)
   start=$(date +%s.%N)
-  sleep "$2"
-  program_after=$(ticks "$pid")
-  server_after=$(ticks "$xpid")
+  snapshot >"$before"
+  stop=$(($(date +%s%N) + ${2%.*} * 1000000000))
+  while [ "$(date +%s%N)" -lt "$stop" ]; do
+    snapshot >>"$seen"
+    sleep 0.2
+  done
+  snapshot >>"$seen"
   wine_after=$(wine_ticks)
-  sound_after=$( [ -n "$pulse_pid" ] && ticks "$pulse_pid" || echo 0)
   end=$(date +%s.%N)
-  awk -v s="$1" -v p=$((program_after - program_before)) -v x=$((server_after - server_before)) \
-    -v w=$((wine_after - wine_before)) -v wine="${PROGRAM:+1}" \
-    -v a=$((sound_after - sound_before)) -v sound="$pulse_pid" \
-    -v hz="$ticks_per_second" -v t0="$start" -v t1="$end" 'BEGIN {
-      f = 10000 / hz / (t1 - t0)
+  awk -v s="$1" -v w=$((wine_after - wine_before)) -v wine="${PROGRAM:+1}" \
+    -v sound="$pulse_pid" -v hz="$ticks_per_second" -v t0="$start" -v t1="$end" '
+    FNR == NR { base[$1 " " $2] = $3; next }
+    { key = $1 " " $2; if ($3 > last[key]) { last[key] = $3; who[key] = $1 } }
+    END {
+      for (key in last) used[who[key]] += last[key] - (key in base ? base[key] : 0)
+      f = 10000 / (t1 - t0) / 1e9
+      p = used["program"]; x = used["server"]; a = used["sound"]
       printf "%s-program %d\n%s-server %d\n%s-both %d\n", s, p * f, s, x * f, s, (p + x) * f
-      if (wine) printf "%s-wine %d\n%s-all %d\n", s, w * f, s, (p + x + w) * f
+      if (wine) printf "%s-wine %d\n%s-all %d\n", s, w * 1e9 / hz * f, s, (p + x + w * 1e9 / hz) * f
       if (sound) printf "%s-sound %d\n", s, a * f
-    }' >>"$results"
+    }' "$before" "$seen" >>"$results"
+  rm -f "$before" "$seen"
 }
 # The menu reads its keys once per music string: hold them that long.
 hold() { xdotool keydown "$1"; sleep "${2:-0.8}"; xdotool keyup "$1"; }
