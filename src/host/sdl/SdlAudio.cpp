@@ -119,11 +119,13 @@ void SdlAudio::Queue(const SpeakerEntry& entry) {
 
 void SdlAudio::Tend() {
   if (!available_ || pacer_.Frozen()) return;
-  const Gear wanted = plan_->Wanted(gear_, NowSample());
-  if (wanted == gear_) return;
+  const std::int64_t now = NowSample();
+  const Gear wanted = plan_->Wanted(gear_, now);
+  if (wanted == gear_ || now < retryAt_) return;
   Close();
-  // A device that cannot be had again leaves the sound resting; the next look tries anew.
-  if (wanted != Gear::kRest) Open(wanted);
+  // A device that cannot be had again (the sound server gone) leaves the sound resting; it is
+  // asked for again a while later, not at every look.
+  if (wanted != Gear::kRest && !Open(wanted)) retryAt_ = now + 2 * std::int64_t{rate_};
 }
 
 void SdlAudio::PlayOut(std::chrono::milliseconds limit) {

@@ -55,6 +55,7 @@ class SdlAudio {
   Gear gear_ = Gear::kRest;
   int rate_ = kRate;
   std::unique_ptr<DevicePlan> plan_;  // the program's thread only
+  std::int64_t retryAt_ = 0;          // no device before this stream sample, after a failure
 
   std::mutex mutex_;  // guards what follows, shared with the device's thread
   std::unique_ptr<audio::SpeakerSynth> synth_;
