@@ -12,16 +12,24 @@
 # each process, from /proc/PID/task/*/schedstat (exact, where utime+stime counts whole clock
 # ticks; a thread that ends within the last 0.2 s is missed). Prints every run's figures and the medians, as shares of one core, and the program's
 # peak memory.
-# The sound server is counted apart ("sound") when one runs: PulseAudio's, found through its
-# pid file under $XDG_RUNTIME_DIR (or PULSE_PID). For one of its own with a null sink, as a
-# machine without a sound card needs:
-#   export XDG_RUNTIME_DIR=$(mktemp -d); pulseaudio --daemonize=yes --exit-idle-time=-1 -n \
-#     --load="module-null-sink sink_name=nul" --load=module-native-protocol-unix
+# The sound goes where SOUND says: "pulse" (the default) starts a PulseAudio server of the
+# bench's own with a null sink (bench/with-pulse.sh), as a desktop with a sound server has, and
+# counts the server's time apart ("sound"); "dummy" gives SDL its dummy driver (no server, the
+# device's thread still runs); "asis" leaves the environment alone (a server already running is
+# counted when PULSE_PID or its pid file under $XDG_RUNTIME_DIR names it).
 # With PROGRAM set, that command is run in place of BUILD_DIR/estirpe, e.g. the Windows build
 # under Wine: PROGRAM="wine build-win/estirpe/bin/estirpe.exe". Wine's own processes (its
 # server and the Windows services it runs beside the program) are then counted apart, as
 # "wine". Each run also gives the time from the start to the window on screen ("startup-ms").
 set -eu
+case ${SOUND:-pulse} in
+  pulse)
+    [ -n "${PULSE_PID:-}" ] || exec "$(dirname "$0")/with-pulse.sh" "$0" "$@"
+    ;;
+  dummy) export SDL_AUDIODRIVER=dummy ;;
+  asis) ;;
+  *) echo "SOUND is pulse, dummy or asis, not ${SOUND}" >&2; exit 2 ;;
+esac
 build=${1:-build}
 runs=${2:-5}
 shift $(($# < 2 ? $# : 2))
