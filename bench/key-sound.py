@@ -3,10 +3,14 @@
 server: the key redefinition screen beeps at each key taken, with nothing else sounding. The
 sink's monitor is recorded in 5 ms pieces, each stamped as it arrives, and the first loud
 sample after a key is its sound. The piece's own latency counts in, so the figures are, if
-anything, a little long. Also checks that the menu's music reaches the sink unbroken (no block
-of it missing). Needs Xvfb, xdotool and PulseAudio (null sink, as bench/present-cpu.sh says):
+anything, a little long. The first key comes after a long silence, in which the program lets
+its sound device go: its figure includes opening a device again. Also checks that the menu's
+music reaches the sink unbroken (no block of it missing). Needs Xvfb, xdotool and PulseAudio;
+the bench starts a server of its own with a null sink (bench/with-pulse.sh) unless PULSE_PID
+names one that has a sink "nul":
   xvfb-run -a -s "-screen 0 1280x1024x24" bench/key-sound.py BUILD_DIR [KEYS]
 """
+import os
 import statistics
 import subprocess
 import sys
@@ -55,6 +59,10 @@ class Recorder:
 
 
 def main():
+    if "PULSE_PID" not in os.environ:
+        here = os.path.dirname(os.path.abspath(__file__))
+        wrapper = os.path.join(here, "with-pulse.sh")
+        os.execv(wrapper, [wrapper, sys.executable, os.path.abspath(__file__)] + sys.argv[1:])
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     keys = int(sys.argv[2]) if len(sys.argv) > 2 else 5
     recorder = Recorder()

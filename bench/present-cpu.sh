@@ -17,10 +17,12 @@
 # counts the server's time apart ("sound"); "dummy" gives SDL its dummy driver (no server, the
 # device's thread still runs); "asis" leaves the environment alone (a server already running is
 # counted when PULSE_PID or its pid file under $XDG_RUNTIME_DIR names it).
-# With PROGRAM set, that command is run in place of BUILD_DIR/estirpe, e.g. the Windows build
-# under Wine: PROGRAM="wine build-win/estirpe/bin/estirpe.exe". Wine's own processes (its
-# server and the Windows services it runs beside the program) are then counted apart, as
-# "wine". Each run also gives the time from the start to the window on screen ("startup-ms").
+# With PROGRAM set, that command is run in place of BUILD_DIR/estirpe: the bare SDL program
+# (PROGRAM="BUILD_DIR/bench/estirpe_bare_sdl 4096", an audio device of 4096 samples), or the
+# Windows build under Wine: PROGRAM="wine build-win/estirpe/bin/estirpe.exe". For a PROGRAM
+# that starts with "wine", Wine's own processes (its server and the Windows services it runs
+# beside the program) are counted apart, as "wine". Each run also gives the time from the start
+# to the window on screen ("startup-ms").
 set -eu
 case ${SOUND:-pulse} in
   pulse)
@@ -48,6 +50,8 @@ fi
 pulse_pid=${PULSE_PID:-$(cat "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/pid" 2>/dev/null || true)}
 [ -n "$pulse_pid" ] && [ -r "/proc/$pulse_pid/stat" ] || pulse_pid=""
 ticks_per_second=$(getconf CLK_TCK)
+# Wine's processes are counted only for a program run under Wine.
+case ${PROGRAM:-} in wine*) under_wine=1 ;; *) under_wine="" ;; esac
 results=$(mktemp)
 startups=$(mktemp)
 trap 'rm -f "$results" "$startups"' EXIT

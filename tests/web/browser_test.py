@@ -640,16 +640,14 @@ class PadTest(PageTest):
         self.press(button0=True)
         self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
         self.press(button0=False)
-        time.sleep(0.3)
         before = self.inspect()["state"]
         self.press(axis0=0.9)  # the left stick to the right
-        time.sleep(0.6)
+        self.wait_state(lambda a: a["state"]["playerCol"] > before["playerCol"],
+                        what="the player to walk right")
         self.press(axis0=0.0, button13=True)  # the d-pad down
-        time.sleep(0.6)
+        self.wait_state(lambda a: a["state"]["playerRow"] > before["playerRow"],
+                        what="the player to walk down")
         self.press(button13=False)
-        after = self.inspect()["state"]
-        self.assertGreater(after["playerCol"], before["playerCol"])
-        self.assertGreater(after["playerRow"], before["playerRow"])
         # Start pauses; A goes on.
         self.press(button9=True)
         time.sleep(0.2)
@@ -692,6 +690,20 @@ class PadTest(PageTest):
         self.press(button0=True)
         self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
         self.assertEqual(self.watch()["closed"], 0)
+        # The pad unplugged: the page reads the pads once more, finds none, and reads them no
+        # more, the focus coming back included; it goes on listening.
+        reads = self.browser.run("""
+            window.padWatch.plugged = false;
+            const event = new Event('gamepaddisconnected');
+            event.gamepad = window.testPad;
+            window.dispatchEvent(event);
+            return window.padWatch.reads;""")
+        self.browser.wait_for(f"window.padWatch.reads > {reads}")
+        reads = self.watch()["reads"]
+        self.browser.run("window.dispatchEvent(new Event('blur'));"
+                         "window.dispatchEvent(new Event('focus'));")
+        watch = self.watch()
+        self.assertEqual((watch["reads"], watch["held"]), (reads, 2))
 
 
 class RecordsTest(PageTest):
