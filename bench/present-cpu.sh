@@ -12,11 +12,12 @@
 # each process, from /proc/PID/task/*/schedstat (exact, where utime+stime counts whole clock
 # ticks; a thread that ends within the last 0.2 s is missed). Prints every run's figures and the medians, as shares of one core, and the program's
 # peak memory.
-# The sound goes where SOUND says: "pulse" (the default) starts a PulseAudio server of the
-# bench's own with a null sink (bench/with-pulse.sh), as a desktop with a sound server has, and
-# counts the server's time apart ("sound"); "dummy" gives SDL its dummy driver (no server, the
-# device's thread still runs); "asis" leaves the environment alone (a server already running is
-# counted when PULSE_PID or its pid file under $XDG_RUNTIME_DIR names it).
+# The sound goes where SOUND says: "pulse" (the default, unless SDL_AUDIODRIVER is set) starts
+# a PulseAudio server of the bench's own with a null sink (bench/with-pulse.sh), as a desktop
+# with a sound server has, and counts the server's time apart ("sound"); "dummy" gives SDL its
+# dummy driver (no server, the device's thread still runs); "asis" leaves the environment alone
+# (a server already running is counted when PULSE_PID or its pid file under $XDG_RUNTIME_DIR
+# names it).
 # With PROGRAM set, that command is run in place of BUILD_DIR/estirpe: the bare SDL program
 # (PROGRAM="BUILD_DIR/bench/estirpe_bare_sdl 4096", an audio device of 4096 samples), or the
 # Windows build under Wine: PROGRAM="wine build-win/estirpe/bin/estirpe.exe". For a PROGRAM
@@ -24,6 +25,8 @@
 # beside the program) are counted apart, as "wine". Each run also gives the time from the start
 # to the window on screen ("startup-ms").
 set -eu
+# A driver chosen for SDL already (SDL_AUDIODRIVER=dummy, as older commands here say) is kept.
+[ -z "${SDL_AUDIODRIVER:-}" ] || SOUND=${SOUND:-asis}
 case ${SOUND:-pulse} in
   pulse)
     [ -n "${PULSE_PID:-}" ] || exec "$(dirname "$0")/with-pulse.sh" "$0" "$@"
