@@ -522,6 +522,66 @@ class TouchTest(PageTest):
                 self.browser.close()
                 self.browser = None
 
+    SIZES = ((390, 844), (844, 390), (768, 1024), (1024, 768))
+
+    def watch_presses(self):
+        """From now on, window.pressed lists the controls the page presses and lifts."""
+        self.browser.run("""
+            window.pressed = [];
+            const page = Module.estirpePage, push = page.push;
+            page.push = (kind, value) => {
+              if (kind >= 4) window.pressed.push((kind % 2 ? 'up ' : 'down ') + value);
+              push(kind, value);
+            };""")
+
+    def reload_device(self):
+        self.load("?seed=1")
+        self.browser.wait_for("window.estirpe && window.estirpe.drawTimes.length > 0")
+        self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+        self.watch_presses()
+
+    def test_the_first_touch_only_wakes_the_page(self):
+        for size in self.SIZES:
+            self.open_device(*size)
+            # Where the controls will be, laid out from the start.
+            self.touches("touchStart", (2, 2))
+            self.touches("touchEnd")
+            self.browser.wait_for("document.body.classList.contains('touch')")
+            places = {name: self.centre(f'[data-control="{name}"]') for name in ("menu-1", "menu-5")}
+            picture = self.centre("#screen")
+            first_touches = {
+                "the picture": [picture],
+                "the first choice's place": [places["menu-1"]],
+                "the place of Salir": [places["menu-5"]],
+                "below the picture": [(size[0] / 2, size[1] - 4)],
+                "a pinch": [(picture[0] - 30, picture[1]), (picture[0] + 30, picture[1])],
+            }
+            for name, points in first_touches.items():
+                with self.subTest(size=size, first_touch=name):
+                    self.reload_device()
+                    self.assertFalse(self.browser.run(
+                        "return document.body.classList.contains('touch')"))
+                    before = {part: self.rect(part) for part in ("#view", "#screen")}
+                    self.touches("touchStart", *points)
+                    self.browser.wait_for("document.body.classList.contains('touch')")
+                    if len(points) > 1:
+                        spread = [(x + dx, y) for (x, y), dx in zip(points, (-40, 40))]
+                        self.touches("touchMove", *spread)
+                    self.assertEqual(self.rect("#view"), before["#view"], "the picture stays put")
+                    self.touches("touchEnd")
+                    self.assertEqual(self.browser.run("return window.pressed"), [])
+                    self.assertEqual(self.browser.run(
+                        "return document.querySelectorAll('.down, .holding').length"), 0)
+                    self.assertEqual(self.inspect()["state"]["screen"], "menu")
+                    # Lifted, the next touch presses.
+                    self.tap('[data-control="menu-1"]')
+                    self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
+                    self.assertEqual(self.browser.run("return window.pressed"),
+                                     ["down menu-1", "up menu-1"])
+                    self.assertEqual(self.rect("#screen"), before["#screen"])
+            self.browser.close()
+            self.browser = None
+
     def test_a_record_is_named_on_the_devices_keyboard(self):
         self.open_device(390, 844)
         self.touches("touchStart", (5, 5))

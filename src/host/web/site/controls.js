@@ -63,13 +63,29 @@
     return element ? element.closest('[data-control]') : null;
   }
 
+  // A touch screen's layout is there from the start where the main pointer is a finger, so
+  // that the controls coming in move nothing under it; elsewhere it comes with the first touch.
+  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) {
+    document.body.classList.add('touch-layout');
+  }
+
+  // The first touch only wakes the page (its sound, its controls): until every finger of it has
+  // been lifted, nothing is pressed, not even the control that has just appeared under one.
+  let waking = false;
+
   function touchMode() {
-    if (document.body.classList.contains('touch')) return;
-    document.body.classList.add('touch');
+    if (document.body.classList.contains('touch')) return false;
+    document.body.classList.add('touch', 'touch-layout');
+    waking = true;
+    return true;
   }
 
   function onTouchStart(event) {
-    touchMode();
+    if (touchMode() || waking) {
+      // Nor does it scroll, zoom or click what lies under it.
+      if (event.cancelable) event.preventDefault();
+      return;
+    }
     if (!page.running()) return;
     let handled = false;
     for (const touch of event.changedTouches) {
@@ -87,6 +103,10 @@
 
   // A finger on the pad slides from one direction to the next; one on a button stays on it.
   function onTouchMove(event) {
+    if (waking) {
+      if (event.cancelable) event.preventDefault();
+      return;
+    }
     for (const touch of event.changedTouches) {
       const finger = fingers.get(touch.identifier);
       if (finger && finger.control === 'pad') aim(finger, touch.clientX, touch.clientY);
@@ -95,6 +115,10 @@
   }
 
   function onTouchEnd(event) {
+    if (waking) {
+      waking = event.touches.length > 0;
+      return;
+    }
     for (const touch of event.changedTouches) {
       const finger = fingers.get(touch.identifier);
       if (!finger) continue;
