@@ -435,6 +435,32 @@ class TouchTest(PageTest):
         time.sleep(ms / 1000)
         self.touches("touchEnd")
 
+    def hold_until_the_end(self, selector):
+        """Holds a control that quits, seen filling, until the program has ended."""
+        self.touches("touchStart", self.centre(selector))
+        self.browser.wait_for(f"""(() => {{
+            const e = document.querySelector('{selector}');
+            const fill = new DOMMatrix(getComputedStyle(e, '::before').transform).a;
+            return e.classList.contains('down') ||
+                   (e.classList.contains('holding') && fill > 0 && fill < 1);
+          }})()""", timeout=5)
+        self.browser.wait_for("document.getElementById('end').hidden === false", timeout=10)
+        self.touches("touchEnd")
+
+    def graze(self, selector):
+        """A touch of a few milliseconds 2 px inside the control's edge, started and ended in
+        one turn of the page, so that no timer of the page's can run in between."""
+        self.browser.run("""
+            const r = document.querySelector(arguments[0]).getBoundingClientRect();
+            const x = r.left + 2, y = r.top + r.height / 2;
+            const target = document.elementFromPoint(x, y);
+            const touch = new Touch({identifier: 9, target: target, clientX: x, clientY: y});
+            const send = (type, touches) => target.dispatchEvent(new TouchEvent(type, {
+              bubbles: true, cancelable: true, touches: touches, targetTouches: touches,
+              changedTouches: [touch]}));
+            send('touchstart', [touch]);
+            send('touchend', []);""", selector)
+
     def assert_beside_the_picture(self, size):
         picture = self.rect("#screen")
         shown = self.browser.run("""
@@ -515,10 +541,8 @@ class TouchTest(PageTest):
                 self.tap('[data-control="go-on"]')
                 self.wait_state(lambda a: a["state"] != paused, timeout=5,
                                 what="the game to go on")
-                # Esc ends the program.
-                self.tap('[data-control="esc"]')
-                self.browser.wait_for("document.getElementById('end').hidden === false",
-                                      timeout=10)
+                # Esc, held, ends the program.
+                self.hold_until_the_end('[data-control="esc"]')
                 self.browser.close()
                 self.browser = None
 
@@ -582,6 +606,36 @@ class TouchTest(PageTest):
             self.browser.close()
             self.browser = None
 
+    def test_what_quits_takes_a_hold_and_a_graze_presses_nothing(self):
+        self.open_device(390, 844)
+        self.touches("touchStart", (5, 5))
+        self.touches("touchEnd")
+        self.browser.wait_for("document.body.classList.contains('touch')")
+        self.watch_presses()
+        # In their own colour, apart from what is used in play.
+        red = "rgb(255, 85, 85)"
+        self.assertEqual(self.browser.run("return getComputedStyle(document.querySelector("
+                                          "'[data-control=\"menu-5\"]')).color"), red)
+        self.graze('[data-control="menu-5"]')
+        self.assertEqual(self.browser.run("return window.pressed"), [])
+        self.assertEqual(self.browser.run("return document.querySelectorAll('.holding').length"), 0)
+        self.tap('[data-control="menu-1"]')
+        self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
+        self.browser.wait_for("document.body.dataset.panel === 'game'")
+        self.assertEqual(self.browser.run("return getComputedStyle(document.querySelector("
+                                          "'[data-control=\"esc\"]')).color"), red)
+        self.graze('[data-control="esc"]')
+        # What comes after the graze is taken as usual: the game was not ended.
+        self.tap('[data-control="pause"]')
+        self.browser.wait_for("document.body.dataset.panel === 'go-on'", timeout=10)
+        self.assertEqual(self.browser.run("return window.pressed"),
+                         ["down menu-1", "up menu-1", "down pause", "up pause"])
+        self.assertTrue(self.browser.run("return document.getElementById('end').hidden"))
+        self.tap('[data-control="go-on"]')
+        self.browser.wait_for("document.body.dataset.panel === 'game'", timeout=10)
+        self.hold_until_the_end('[data-control="esc"]')
+        self.assertEqual(self.browser.run("return window.pressed.slice(-2)"), ["down esc", "up esc"])
+
     def test_a_record_is_named_on_the_devices_keyboard(self):
         self.open_device(390, 844)
         self.touches("touchStart", (5, 5))
@@ -615,8 +669,7 @@ class TouchTest(PageTest):
         self.tap('[data-control="go-on"]')
         self.wait_state(lambda a: a["state"]["screen"] == "menu", timeout=10, what="the menu")
         self.assertEqual(self.inspect()["state"]["recordName"][0], "Ñandú")
-        self.tap('[data-control="menu-5"]')
-        self.browser.wait_for("document.getElementById('end').hidden === false", timeout=10)
+        self.hold_until_the_end('[data-control="menu-5"]')
 
 
 class PadTest(PageTest):

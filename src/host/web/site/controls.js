@@ -32,6 +32,41 @@
     page.push(CONTROL_UP, control);
   }
 
+  // What ends the program (Esc in a game, the menu's "5") takes a deliberate hold on touch,
+  // shown filling: a graze, or a thumb that slips onto it, presses nothing.
+  const DELIBERATE = new Set(['esc', 'menu-5']);
+  const HOLD_MS = 500;
+
+  function startHold(finger) {
+    finger.element.classList.add('holding');
+    finger.timer = setTimeout(() => {
+      finger.timer = 0;
+      stopFilling(finger);
+      press(finger.control, finger.element);
+    }, HOLD_MS);
+  }
+
+  // The fill empties when the last finger filling it goes.
+  function stopFilling(finger) {
+    for (const other of fingers.values()) {
+      if (other !== finger && other.element === finger.element && other.timer) return;
+    }
+    finger.element.classList.remove('holding');
+  }
+
+  // A finger let go of: its control goes up, or its hold, not yet through, comes to nothing.
+  function release(finger) {
+    if (finger.control === 'pad') {
+      for (const name of finger.directions) lift(name, arms[name]);
+    } else if (finger.timer) {
+      clearTimeout(finger.timer);
+      finger.timer = 0;
+      stopFilling(finger);
+    } else {
+      lift(finger.control, finger.element);
+    }
+  }
+
   const pad = document.querySelector('[data-control="pad"]');
   const arms = {};
   for (const arm of pad.querySelectorAll('[data-arm]')) arms[arm.dataset.arm] = arm;
@@ -93,9 +128,15 @@
       if (!element) continue;
       handled = true;
       const control = element.dataset.control;
-      const finger = { control: control, element: element, directions: new Set() };
+      const finger = { control: control, element: element, directions: new Set(), timer: 0 };
       fingers.set(touch.identifier, finger);
-      if (control === 'pad') aim(finger, touch.clientX, touch.clientY); else press(control, element);
+      if (control === 'pad') {
+        aim(finger, touch.clientX, touch.clientY);
+      } else if (DELIBERATE.has(control)) {
+        startHold(finger);
+      } else {
+        press(control, element);
+      }
     }
     // No scrolling, zooming or mouse clicks made up from the touch, on a control or the picture.
     if (handled || event.target.closest('#stage')) event.preventDefault();
@@ -122,13 +163,9 @@
     for (const touch of event.changedTouches) {
       const finger = fingers.get(touch.identifier);
       if (!finger) continue;
+      release(finger);
       fingers.delete(touch.identifier);
-      if (finger.control === 'pad') {
-        for (const name of finger.directions) lift(name, arms[name]);
-      } else {
-        lift(finger.control, finger.element);
-        if (finger.control === 'menu-1' && event.type === 'touchend') fullScreenToPlay();
-      }
+      if (finger.control === 'menu-1' && event.type === 'touchend') fullScreenToPlay();
     }
   }
 
@@ -143,13 +180,7 @@
   }
 
   function liftEveryFinger() {
-    for (const finger of fingers.values()) {
-      if (finger.control === 'pad') {
-        for (const name of finger.directions) lift(name, arms[name]);
-      } else {
-        lift(finger.control, finger.element);
-      }
-    }
+    for (const finger of Array.from(fingers.values())) release(finger);
     fingers.clear();
   }
 
