@@ -599,9 +599,12 @@ class TouchTest(PageTest):
                     self.assertEqual(self.inspect()["state"]["screen"], "menu")
                     # Lifted, the next touch presses.
                     self.tap('[data-control="menu-1"]')
-                    self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
                     self.assertEqual(self.browser.run("return window.pressed"),
                                      ["down menu-1", "up menu-1"])
+                    self.wait_state(lambda a: a["state"]["screen"] == "game",
+                                    what="a game, the page "
+                                    + ("focused" if self.browser.run("return document.hasFocus()")
+                                       else "without the focus"))
                     self.assertEqual(self.rect("#screen"), before["#screen"])
             self.browser.close()
             self.browser = None
@@ -636,6 +639,89 @@ class TouchTest(PageTest):
         self.hold_until_the_end('[data-control="esc"]')
         self.assertEqual(self.browser.run("return window.pressed.slice(-2)"), ["down esc", "up esc"])
 
+    def targets(self, selector):
+        """Every touch target on the screen now, with its box."""
+        return self.browser.run("""
+            return Array.from(document.querySelectorAll(arguments[0]))
+              .filter((e) => e.getClientRects().length && getComputedStyle(e).visibility === 'visible')
+              .map((e) => { const r = e.getBoundingClientRect();
+                            return {name: e.dataset.control || e.id, x: r.left, y: r.top,
+                                    w: r.width, h: r.height}; })
+              .filter((r) => r.w > 0 && r.h > 0);""", selector)
+
+    def assert_thumb_sized(self, size, where,
+                           selector="[data-control], #bar button, #name-entry, #again"):
+        """Each target 48 px square or more, 8 px from every other, on the screen and, but for
+        the bar opened over the page, clear of the picture; the targets by name."""
+        shown = self.targets(selector)
+        self.assertTrue(shown, where)
+        picture = dict(self.rect("#screen"), name="the picture")
+        over_the_page = "bar-open" in self.browser.run("return document.body.className")
+        for i, a in enumerate(shown):
+            self.assertGreaterEqual(min(a["w"], a["h"]), 47.5, f"{a} at {size}, {where}")
+            self.assertTrue(a["x"] >= -0.5 and a["x"] + a["w"] <= size[0] + 0.5 and
+                            a["y"] >= -0.5 and a["y"] + a["h"] <= size[1] + 0.5,
+                            f"{a} off the screen at {size}, {where}")
+            for b in shown[i + 1:] + ([] if over_the_page else [picture]):
+                apart = max(b["x"] - (a["x"] + a["w"]), a["x"] - (b["x"] + b["w"]),
+                            b["y"] - (a["y"] + a["h"]), a["y"] - (b["y"] + b["h"]))
+                least = -0.5 if b is picture else 7.5
+                self.assertGreaterEqual(apart, least,
+                                        f"{a['name']} and {b['name']} at {size}, {where}")
+        return {target["name"]: target for target in shown}
+
+    def test_every_control_is_thumb_sized_and_clear_of_the_others(self):
+        for size in self.SIZES:
+            with self.subTest(size=size):
+                self.open_device(*size)
+                self.touches("touchStart", (2, 2))
+                self.touches("touchEnd")
+                self.browser.wait_for("document.body.classList.contains('touch')")
+                shown = self.assert_thumb_sized(size, "the menu")
+                self.assertEqual(sorted(shown), sorted(["more"] + [f"menu-{n}" for n in range(1, 6)]))
+                # The picture as large as the controls beside it leave.
+                picture = self.rect("#screen")
+                if size[0] < size[1]:
+                    self.assertAlmostEqual(picture["w"], size[0], delta=2)
+                else:
+                    self.assertTrue(picture["h"] > size[1] - 40 or
+                                    picture["w"] >= size[0] - 2 * 176 - 2, picture)
+                self.tap('[data-control="menu-1"]')
+                self.browser.wait_for("document.body.dataset.panel === 'game'")
+                shown = self.assert_thumb_sized(size, "a game")
+                self.assertEqual(sorted(shown), ["club", "esc", "more", "pad", "pause"])
+                self.assertGreaterEqual(shown["pad"]["w"], 160)
+                club = shown["club"]
+                for name in ("esc", "pause", "more"):
+                    self.assertGreater(club["w"] * club["h"], shown[name]["w"] * shown[name]["h"])
+                # Under the right thumb: right and low.
+                self.assertGreater(club["x"] + club["w"] / 2, size[0] / 2)
+                self.assertGreater(club["y"] + club["h"] / 2, size[1] / 2)
+                self.shot(f"game-thumbs-{size[0]}x{size[1]}")
+                # The bar's buttons, folded into one, open over the page and close again.
+                self.tap("#more")
+                self.browser.wait_for("document.body.classList.contains('bar-open')")
+                sheet = self.assert_thumb_sized(size, "the bar opened", "#bar button")
+                self.assertTrue({"mute", "fullscreen", "download", "share", "open"} <= set(sheet))
+                self.tap("#more")
+                self.browser.wait_for("!document.body.classList.contains('bar-open')")
+                self.tap('[data-control="pause"]')
+                self.browser.wait_for("document.body.dataset.panel === 'go-on'")
+                self.assertEqual(sorted(self.assert_thumb_sized(size, "the pause")),
+                                 ["go-on", "more"])
+                self.tap('[data-control="go-on"]')
+                self.browser.wait_for("document.body.dataset.panel === 'game'")
+                # The keys being set: the pad, the club and pause.
+                self.reload_device()
+                self.touches("touchStart", (2, 2))
+                self.touches("touchEnd")
+                self.tap('[data-control="menu-2"]')
+                self.browser.wait_for("document.body.dataset.panel === 'keys'")
+                self.assertEqual(sorted(self.assert_thumb_sized(size, "the keys")),
+                                 ["club", "more", "pad", "pause"])
+                self.browser.close()
+                self.browser = None
+
     def test_a_record_is_named_on_the_devices_keyboard(self):
         self.open_device(390, 844)
         self.touches("touchStart", (5, 5))
@@ -658,17 +744,23 @@ class TouchTest(PageTest):
         self.browser.wait_for("document.activeElement.id === 'name-entry'", timeout=5)
         self.shot("name-390x844")
         self.browser.type_text("Ñandúx")
-        self.browser.keys(("down", KEYS["BACKSPACE"]), ("up", KEYS["BACKSPACE"]),
-                          ("down", KEYS["ENTER"]), ("up", KEYS["ENTER"]))
+        self.browser.keys(("down", KEYS["BACKSPACE"]), ("up", KEYS["BACKSPACE"]))
+        # The field shows what the record keeps, as it keeps it, and takes no more: the case as
+        # typed, no comma, a capital's accent that the PC lacks gone, eight characters.
+        self.browser.type_text(",ÁeñaZZ")
+        field = "document.getElementById('name-entry')"
+        self.assertEqual(self.browser.run(f"return {field}.value"), "ÑandúAeñ")
+        self.assertEqual(self.browser.run(f"return getComputedStyle({field}).textTransform"), "none")
+        self.browser.keys(("down", KEYS["ENTER"]), ("up", KEYS["ENTER"]))
         answer = self.wait_state(lambda a: a["state"]["playerName"] != "", timeout=10,
                                  what="the name")
-        self.assertEqual(answer["state"]["playerName"], "Ñandú")
+        self.assertEqual(answer["state"]["playerName"], "ÑandúAeñ")
         # Put away after: the key to go on, then the menu, from which 5 quits.
         self.browser.wait_for("document.body.dataset.panel === 'go-on'", timeout=10)
         self.assertNotEqual(self.browser.run("return document.activeElement.id"), "name-entry")
         self.tap('[data-control="go-on"]')
         self.wait_state(lambda a: a["state"]["screen"] == "menu", timeout=10, what="the menu")
-        self.assertEqual(self.inspect()["state"]["recordName"][0], "Ñandú")
+        self.assertEqual(self.inspect()["state"]["recordName"][0], "ÑandúAeñ")
         self.hold_until_the_end('[data-control="menu-5"]')
 
 

@@ -196,6 +196,20 @@
     if (document.body.classList.contains('touch')) e.preventDefault();
   });
 
+  // ---- the bar, folded on touch screens into "Menú", which opens its buttons over the page ----
+  const more = $('more');
+  function openBar(open) {
+    document.body.classList.toggle('bar-open', open);
+    more.setAttribute('aria-expanded', open ? 'true' : 'false');
+    more.textContent = open ? 'Volver' : 'Menú';
+  }
+  $('bar').addEventListener('click', (e) => {
+    const button = e.target.closest('button');
+    if (!button) return;
+    if (button === more) openBar(!document.body.classList.contains('bar-open'));
+    else openBar(false);
+  });
+
   // ---- the name of a record, typed on the device's own keyboard ----
   // The field shows on touch screens only, while the program asks for the name. What is typed
   // into it goes to the program as typed characters; what is taken back, as Backspace; so the
@@ -208,8 +222,28 @@
     page.push(2, code);
   }
 
+  // The field holds what the record will keep, as it will keep it: NAME_LENGTH characters at
+  // most, case and all, each as the PC's code page has it (a capital with an accent the code
+  // page lacks loses the accent, any other missing character is a "?"), and neither blanks
+  // before the name nor commas, which the line input would drop with all that follows them.
+  const NAME_LENGTH = 8;
+  const CODE_PAGE = new Set(Array.from(
+    ' !"#$%&\'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~⌂' +
+    'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌' +
+    '█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0'));
+  const PLAIN_CAPITALS = { Á: 'A', À: 'A', Â: 'A', Ã: 'A', Í: 'I', Ì: 'I', Î: 'I', Ó: 'O',
+                           Ò: 'O', Ô: 'O', Õ: 'O', Ú: 'U', Ù: 'U', Û: 'U', È: 'E', Ê: 'E' };
+
+  function asKept(text) {
+    const characters = Array.from(text)
+      .map((c) => (CODE_PAGE.has(c) ? c : PLAIN_CAPITALS[c] || '?'));
+    while (characters.length && characters[0] === ' ') characters.shift();
+    return characters.filter((c) => c !== ',').slice(0, NAME_LENGTH);
+  }
+
   nameField.addEventListener('input', () => {
-    const now = Array.from(nameField.value);
+    const now = asKept(nameField.value);
+    if (now.join('') !== nameField.value) nameField.value = now.join('');
     let same = 0;
     while (same < sent.length && same < now.length && sent[same] === now[same]) same++;
     for (let i = same; i < sent.length; i++) key('Backspace');
