@@ -3,6 +3,7 @@
 // card.
 // This header does not include SDL, so the program's main can create one without it.
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -64,6 +65,8 @@ class SdlHost final : public Host {
   // An empty line takes the strip away. Throws std::invalid_argument if the drawn line's
   // pixels do not match its size.
   void ShowStatus(const std::string& line) override;
+  // The keys and pad presses the PC has been told are down and not yet up.
+  std::bitset<128> KeysHeld() const override;
 
   // The whole window as it shows now (bars included), for checks and screenshots.
   Frame Capture();
