@@ -216,6 +216,29 @@ class PageTest(unittest.TestCase):
         return self.wait_state(lambda a: "INTRODUCE TU NOMBRE" in a["text"], timeout=60,
                                what="the name entry")["state"]
 
+    def shared_line(self):
+        """The line on what the tabs share, with its box and whether it shows whole."""
+        return self.browser.run("""
+            const e = document.getElementById('shared'), r = e.getBoundingClientRect();
+            const bar = document.getElementById('bar'), b = bar.getBoundingClientRect();
+            return {text: e.textContent, x: r.left, y: r.top, w: r.width, h: r.height,
+                    whole: r.top >= Math.max(b.top, 0) - 0.5 && r.left >= Math.max(b.left, 0) - 0.5 &&
+                           r.bottom <= Math.min(b.bottom, innerHeight) + 0.5 &&
+                           r.right <= Math.min(b.right, innerWidth) + 0.5 &&
+                           bar.scrollHeight <= bar.clientHeight + 1};""")
+
+    def assert_said_clear_of_the_picture(self, where):
+        line = self.shared_line()
+        self.assertGreater(line["w"] * line["h"], 0, where)
+        self.assertIn("otra pestaña", " ".join(line["text"].split()), where)
+        self.assertTrue(line["whole"], f"the line cut short {where}: {line}")
+        picture = self.browser.run("""
+            const r = document.getElementById('screen').getBoundingClientRect();
+            return {x: r.left, y: r.top, w: r.width, h: r.height};""")
+        apart = max(picture["x"] - (line["x"] + line["w"]), line["x"] - (picture["x"] + picture["w"]),
+                    picture["y"] - (line["y"] + line["h"]), line["y"] - (picture["y"] + picture["h"]))
+        self.assertGreaterEqual(apart, -0.5, f"the line over the picture {where}: {line}")
+
 
 class PlayTest(PageTest):
     def test_title_picture_in_its_colours(self):
@@ -732,6 +755,60 @@ class TouchTest(PageTest):
                 self.browser.close()
                 self.browser = None
 
+    def test_the_record_table_says_when_another_tabs_records_show(self):
+        for size in ((390, 844), (844, 390), (1024, 768)):
+            with self.subTest(size=size):
+                self.open_device(*size)
+                self.touches("touchStart", (2, 2))
+                self.touches("touchEnd")
+                self.browser.wait_for("document.body.classList.contains('touch')")
+                self.tap('[data-control="menu-4"]')
+                self.browser.wait_for("document.body.dataset.panel === 'records'")
+                self.assert_said_clear_of_the_picture(f"at {size}")
+                self.assertEqual(sorted(self.assert_thumb_sized(size, "the record table")),
+                                 ["go-on", "more"])
+                line = self.shared_line()
+                for name in ("go-on", "more"):
+                    control = self.targets(f'[data-control="{name}"], #{name}')[0]
+                    apart = max(control["x"] - (line["x"] + line["w"]),
+                                line["x"] - (control["x"] + control["w"]),
+                                control["y"] - (line["y"] + line["h"]),
+                                line["y"] - (control["y"] + control["h"]))
+                    self.assertGreaterEqual(apart, -0.5, f"the line over {name} at {size}")
+                self.shot(f"records-{size[0]}x{size[1]}")
+                self.tap('[data-control="go-on"]')
+                self.browser.wait_for("document.body.dataset.panel === 'menu'")
+                self.browser.close()
+                self.browser = None
+
+    def test_a_touch_of_a_control_is_felt_unless_the_sound_is_off(self):
+        self.open_device(390, 844)
+        self.touches("touchStart", (5, 5))
+        self.touches("touchEnd")
+        self.browser.wait_for("document.body.classList.contains('touch')")
+        self.browser.run("""
+            window.felt = [];
+            Object.defineProperty(navigator, 'vibrate', {configurable: true,
+              value: (pattern) => { window.felt.push(pattern); return true; }});""")
+        self.tap('[data-control="menu-1"]')
+        self.browser.wait_for("document.body.dataset.panel === 'game'")
+        self.tap('[data-control="club"]')
+        self.tap('[data-control="pad"]')
+        felt = self.browser.run("return window.felt")
+        self.assertEqual(len(felt), 3, felt)
+        self.assertTrue(all(0 < pattern <= 50 for pattern in felt), felt)
+        # The sound off, nothing is felt either.
+        self.tap("#more")
+        self.browser.wait_for("document.body.classList.contains('bar-open')")
+        self.tap("#mute")
+        self.browser.wait_for("document.getElementById('mute').getAttribute('aria-pressed')"
+                              " === 'false'")
+        self.browser.wait_for("!document.body.classList.contains('bar-open')")
+        self.tap('[data-control="club"]')
+        self.tap('[data-control="pause"]')
+        self.browser.wait_for("document.body.dataset.panel === 'go-on'")
+        self.assertEqual(len(self.browser.run("return window.felt")), 3)
+
     def test_a_record_is_named_on_the_devices_keyboard(self):
         self.open_device(390, 844)
         self.touches("touchStart", (5, 5))
@@ -845,6 +922,20 @@ class RecordsTest(PageTest):
     def notice(self):
         return self.browser.run("const n = document.getElementById('notice');"
                                 "return n.hidden ? null : n.textContent;")
+
+    def test_the_record_table_says_when_another_tabs_records_show(self):
+        self.load()
+        self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+        self.assertEqual(self.shared_line()["w"], 0)
+        self.browser.keys(("down", "4"))
+        self.wait_state(lambda a: a["state"]["screen"] == "records", what="the record table")
+        self.browser.keys(("up", "4"))
+        self.browser.wait_for("document.body.dataset.panel === 'records'")
+        self.assert_said_clear_of_the_picture("at 800x600")
+        self.hold(KEYS["ENTER"], 50)
+        self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+        self.browser.wait_for("document.body.dataset.panel === 'menu'")
+        self.assertEqual(self.shared_line()["w"], 0)
 
     def test_a_record_goes_into_what_another_tab_stored_and_is_there_next_visit(self):
         score = self.reach_name_entry()["score"]
@@ -1083,6 +1174,31 @@ class AppTest(PageTest):
             self.browser.cdp("Network.emulateNetworkConditions", {
                 "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
             self.server.close()
+
+    def test_the_loading_notice_shows_how_far_the_module_has_come(self):
+        # A first visit on a slow line (1.6 Mbit/s): every text the notice shows is kept.
+        with Server(SITE) as server, Browser(width=844, height=390) as browser:
+            browser.cdp("Network.enable")
+            browser.cdp("Network.emulateNetworkConditions", {
+                "offline": False, "latency": 40, "downloadThroughput": 200_000,
+                "uploadThroughput": 200_000})
+            browser.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": """
+                window.loadingSeen = [];
+                new MutationObserver(() => {
+                  const e = document.getElementById('loading');
+                  if (!e || e.hidden || !e.getClientRects().length) return;
+                  const seen = window.loadingSeen;
+                  if (seen[seen.length - 1] !== e.textContent) seen.push(e.textContent);
+                }).observe(document, {subtree: true, childList: true, characterData: true,
+                                      attributes: true});"""})
+            browser.open(server.url + "index.html")
+            browser.wait_for("window.estirpe && window.estirpe.drawTimes.length > 0")
+            seen = browser.run("return window.loadingSeen")
+            self.assertTrue(browser.run("return document.getElementById('loading').hidden"))
+        shares = [int(text.split()[-2]) for text in seen if text.endswith(" %")]
+        self.assertTrue(all(text.startswith("Cargando") for text in seen), seen)
+        self.assertEqual(shares, sorted(shares), seen)
+        self.assertTrue(any(0 < share < 100 for share in shares), seen)
 
     def cache_names(self):
         return sorted(self.browser.run_async(

@@ -32,6 +32,12 @@
     page.push(CONTROL_UP, control);
   }
 
+  // A control is felt as it is pressed by touch, where the device can, unless the sound is off.
+  const BUZZ_MS = 12;
+  function buzz() {
+    if (page.soundOn() && navigator.vibrate) navigator.vibrate(BUZZ_MS);
+  }
+
   // What ends the program (Esc in a game, the menu's "5") takes a deliberate hold on touch,
   // shown filling: a graze, or a thumb that slips onto it, presses nothing.
   const DELIBERATE = new Set(['esc', 'menu-5']);
@@ -43,6 +49,7 @@
       finger.timer = 0;
       stopFilling(finger);
       press(finger.control, finger.element);
+      buzz();
     }, HOLD_MS);
   }
 
@@ -132,10 +139,12 @@
       fingers.set(touch.identifier, finger);
       if (control === 'pad') {
         aim(finger, touch.clientX, touch.clientY);
+        buzz();
       } else if (DELIBERATE.has(control)) {
         startHold(finger);
       } else {
         press(control, element);
+        buzz();
       }
     }
     // No scrolling, zooming or mouse clicks made up from the touch, on a control or the picture.
@@ -228,7 +237,7 @@
   // before the name nor commas, which the line input would drop with all that follows them.
   const NAME_LENGTH = 8;
   const CODE_PAGE = new Set(Array.from(
-    ' !"#$%&\'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~⌂' +
+    ' !"#$%&\'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~' +
     'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌' +
     '█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0'));
   const PLAIN_CAPITALS = { Á: 'A', À: 'A', Â: 'A', Ã: 'A', Í: 'I', Ì: 'I', Î: 'I', Ó: 'O',
