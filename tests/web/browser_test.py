@@ -643,34 +643,39 @@ class TouchTest(PageTest):
             self.browser = None
 
     def test_what_quits_takes_a_hold_and_a_graze_presses_nothing(self):
-        self.open_device(390, 844)
-        self.touches("touchStart", (5, 5))
-        self.touches("touchEnd")
-        self.browser.wait_for("document.body.classList.contains('touch')")
-        self.watch_presses()
-        # In their own colour, apart from what is used in play.
         red = "rgb(255, 85, 85)"
-        self.assertEqual(self.browser.run("return getComputedStyle(document.querySelector("
-                                          "'[data-control=\"menu-5\"]')).color"), red)
-        self.graze('[data-control="menu-5"]')
-        self.assertEqual(self.browser.run("return window.pressed"), [])
-        self.assertEqual(self.browser.run("return document.querySelectorAll('.holding').length"), 0)
-        self.tap('[data-control="menu-1"]')
-        self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
-        self.browser.wait_for("document.body.dataset.panel === 'game'")
-        self.assertEqual(self.browser.run("return getComputedStyle(document.querySelector("
-                                          "'[data-control=\"esc\"]')).color"), red)
-        self.graze('[data-control="esc"]')
-        # What comes after the graze is taken as usual: the game was not ended.
-        self.tap('[data-control="pause"]')
-        self.browser.wait_for("document.body.dataset.panel === 'go-on'", timeout=10)
-        self.assertEqual(self.browser.run("return window.pressed"),
-                         ["down menu-1", "up menu-1", "down pause", "up pause"])
-        self.assertTrue(self.browser.run("return document.getElementById('end').hidden"))
-        self.tap('[data-control="go-on"]')
-        self.browser.wait_for("document.body.dataset.panel === 'game'", timeout=10)
-        self.hold_until_the_end('[data-control="esc"]')
-        self.assertEqual(self.browser.run("return window.pressed.slice(-2)"), ["down esc", "up esc"])
+        colour = "return getComputedStyle(document.querySelector(arguments[0])).color"
+        for size in self.SIZES:
+            with self.subTest(size=size):
+                self.open_device(*size)
+                self.touches("touchStart", (5, 5))
+                self.touches("touchEnd")
+                self.browser.wait_for("document.body.classList.contains('touch')")
+                self.watch_presses()
+                # In their own colour, apart from what is used in play.
+                self.assertEqual(self.browser.run(colour, '[data-control="menu-5"]'), red)
+                self.graze('[data-control="menu-5"]')
+                self.assertEqual(self.browser.run("return window.pressed"), [])
+                self.assertEqual(self.browser.run(
+                    "return document.querySelectorAll('.holding').length"), 0)
+                self.tap('[data-control="menu-1"]')
+                self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
+                self.browser.wait_for("document.body.dataset.panel === 'game'")
+                self.assertEqual(self.browser.run(colour, '[data-control="esc"]'), red)
+                self.graze('[data-control="esc"]')
+                # What comes after the graze is taken as usual: the game was not ended.
+                self.tap('[data-control="pause"]')
+                self.browser.wait_for("document.body.dataset.panel === 'go-on'", timeout=10)
+                self.assertEqual(self.browser.run("return window.pressed"),
+                                 ["down menu-1", "up menu-1", "down pause", "up pause"])
+                self.assertTrue(self.browser.run("return document.getElementById('end').hidden"))
+                self.tap('[data-control="go-on"]')
+                self.browser.wait_for("document.body.dataset.panel === 'game'", timeout=10)
+                self.hold_until_the_end('[data-control="esc"]')
+                self.assertEqual(self.browser.run("return window.pressed.slice(-2)"),
+                                 ["down esc", "up esc"])
+                self.browser.close()
+                self.browser = None
 
     def targets(self, selector):
         """Every touch target on the screen now, with its box."""
