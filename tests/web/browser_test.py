@@ -835,6 +835,8 @@ class TouchTest(PageTest):
         # The field that brings up the device's keyboard has the focus; typing goes there.
         self.browser.wait_for("document.activeElement.id === 'name-entry'", timeout=5)
         self.shot("name-390x844")
+        self.assertEqual(sorted(self.assert_thumb_sized((390, 844), "the name")),
+                         ["more", "name-entry"])
         self.browser.type_text("Ñandúx")
         self.browser.keys(("down", KEYS["BACKSPACE"]), ("up", KEYS["BACKSPACE"]))
         # The field shows what the record keeps, as it keeps it, and takes no more: the case as
