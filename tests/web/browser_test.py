@@ -1207,6 +1207,21 @@ class AppTest(PageTest):
         self.assertEqual(shares, sorted(shares), seen)
         self.assertTrue(any(0 < share < 100 for share in shares), seen)
 
+    def test_a_module_that_cannot_be_loaded_is_reported_on_the_page(self):
+        with Server(SITE) as server, Browser(width=800, height=600) as browser:
+            server.httpd.refused = {"estirpe.wasm"}
+            browser.open(server.url + "index.html")
+            report = browser.wait_for("document.getElementById('report').hidden === false && "
+                                      "document.getElementById('report').textContent")
+            self.assertEqual(report, "No se pudo cargar el juego: Error: estirpe.wasm: 500 "
+                                     "Internal Server Error")
+            self.assertTrue(browser.run("return document.getElementById('loading').hidden"))
+            # Tried again once the server answers, the page plays.
+            server.httpd.refused = set()
+            browser.run("document.getElementById('again').click()")
+            browser.wait_for("window.estirpe && window.estirpe.drawTimes.length > 0")
+            self.assertTrue(browser.run("return document.getElementById('report').hidden"))
+
     def cache_names(self):
         return sorted(self.browser.run_async(
             "caches.keys().then(arguments[arguments.length - 1]);", timeout=10))

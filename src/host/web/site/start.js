@@ -23,6 +23,10 @@
     const report = document.getElementById('report');
     report.textContent = 'No se pudo cargar el juego: ' + error;
     report.hidden = false;
+    // The page's script may be missing too: the button to try again is made to work here.
+    const again = document.getElementById('again');
+    again.onclick = () => location.reload();
+    again.parentElement.hidden = false;
     console.error('Estirpe:', error);
   }
 
