@@ -1216,7 +1216,9 @@ class AppTest(PageTest):
             self.assertEqual(report, "No se pudo cargar el juego: Error: estirpe.wasm: 500 "
                                      "Internal Server Error")
             self.assertTrue(browser.run("return document.getElementById('loading').hidden"))
-            # Tried again once the server answers, the page plays.
+            # Tried again once the server answers (and the offline copy has failed too, so that
+            # no download of it is cut), the page plays.
+            browser.wait_for("document.getElementById('notice').hidden === false")
             server.httpd.refused = set()
             browser.run("document.getElementById('again').click()")
             browser.wait_for("window.estirpe && window.estirpe.drawTimes.length > 0")
