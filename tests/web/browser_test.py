@@ -939,8 +939,12 @@ class RecordsTest(PageTest):
         self.browser.keys(("up", "4"))
         self.browser.wait_for("document.body.dataset.panel === 'records'")
         self.assert_said_clear_of_the_picture("at 800x600")
-        self.hold(KEYS["ENTER"], 50)
-        self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+        # The screen clears the key buffer as it starts waiting: a key typed then is lost, so
+        # one is typed until the menu comes.
+        deadline = time.monotonic() + PATIENCE
+        while self.inspect()["state"]["screen"] != "menu":
+            self.assertLess(time.monotonic(), deadline, "the menu after the record table")
+            self.hold(KEYS["ENTER"], 50)
         self.browser.wait_for("document.body.dataset.panel === 'menu'")
         self.assertEqual(self.shared_line()["w"], 0)
 
