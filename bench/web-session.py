@@ -3,7 +3,7 @@
 on a private Xvfb), its sound on and audible, against two bare pages measured alongside.
 
     python3 bench/web-session.py [SITE...] [--runs N] [--seconds S] [--windows 800x600,1920x1080]
-                                 [--threads] [--try SCRIPT]
+                                 [--threads] [--try SCRIPT] [--pad]
 
 Each run, at each window size, starts a fresh browser for each of: the page (its menu with the
 music, the first 10 s of its first game, then S seconds of games played on, then a game left
@@ -12,7 +12,10 @@ running) and bare page B (bench/bare/canvas.html: A and a canvas laid out as the
 square of it redrawn 18 times a second, with the keys of a game played pressed meanwhile). The
 sound starts with a key, as a player's does. The CPU is that of all of Chromium's processes, as
 a share of one core; the figures are medians over the runs. --threads adds each run's busiest
-threads; --try runs a script in the page first, to try a change without a build.
+threads; --try runs a script in the page first, to try a change without a build. --pad measures
+each site's page a second time with a pad: one seen on an earlier visit and connected now, played
+by nobody (navigator.getGamepads scripted as the browser tests do; the page's listeners are the
+browser's own, so its pad polling thread runs as for a real pad).
 """
 
 import argparse
@@ -32,6 +35,19 @@ from webbench import start_game, thread_times  # noqa: E402
 from webdriver import KEYS, Browser  # noqa: E402
 
 BARE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bare")
+# A pad connected and still, as the page sees one through the Gamepad API; the page remembers
+# from an earlier visit that a pad has been seen, and is told that this one has connected.
+PAD = """
+    const pad = {index: 0, id: 'bench pad', connected: true, mapping: 'standard', timestamp: 0,
+                 axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false,
+                                                                                 value: 0}))};
+    navigator.getGamepads = () => [pad, null, null, null];
+    try { localStorage.setItem('estirpe-pad-seen', '1'); } catch (e) {}
+    window.addEventListener('load', () => {
+      const event = new Event('gamepadconnected');
+      event.gamepad = pad;
+      setTimeout(() => window.dispatchEvent(event), 500);
+    });"""
 FIRST_GAME_SECONDS = 10
 ALONE_SECONDS = 8  # an untouched game lasts about ten seconds
 GOALS = {"menu": ("A", 1.1), "game": ("B", 1.2)}
@@ -153,14 +169,16 @@ def wait_running(browser, expression, timeout=20):
     time.sleep(2)  # the first buffers and the worklet's start are over
 
 
-def page_run(url, size, display, xpid, seconds, trial):
-    """`url` is the site's folder."""
-    """The page: menu with its music, the first game's first seconds, then games played on.
-    Also what the bare page B needs: the canvas's size and place at this window."""
+def page_run(url, size, display, xpid, seconds, trial, pad=False):
+    """The page at `url` (the site's folder): menu with its music, the first game's first
+    seconds, then games played on; with `pad`, a pad connected. Also what the bare page B needs:
+    the canvas's size and place at this window."""
     figures = {}
     with Browser(*size, headless=False, muted=False, gesture_free=False,
                  display=display) as browser:
         meter = Meter(browser, [xpid])
+        if pad:
+            browser.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": PAD})
         browser.open(url + "index.html")
         browser.wait_for("window.estirpe && window.estirpe.drawTimes.length")
         geometry = browser.run("""
@@ -259,15 +277,20 @@ def busiest(threads, count=6):
                      sorted(threads.items(), key=lambda item: -item[1])[:count])
 
 
-def session(url, sites, size, display, xpid, runs, seconds, show_threads, trial):
-    """Each run measures every site's page, then A and B: one after another, so that the
-    machine's noise falls on them alike."""
+def session(url, sites, size, display, xpid, runs, seconds, show_threads, trial, pads):
+    """Each run measures every site's page (with a pad too, if `pads`), then A and B: one
+    after another, so that the machine's noise falls on them alike."""
     figures = {}
+    variants = [(number, False) for number in range(len(sites))]
+    if pads:
+        variants += [(number, True) for number in range(len(sites))]
+    labels = [sites[number] + (" with a pad" if pad else "") for number, pad in variants]
     for run in range(runs):
         measured = {}
-        for number in range(len(sites)):
-            page, geometry = page_run(f"{url}site{number}/", size, display, xpid, seconds, trial)
-            measured.update({(number, name): value for name, value in page.items()})
+        for variant, (number, pad) in enumerate(variants):
+            page, geometry = page_run(f"{url}site{number}/", size, display, xpid, seconds, trial,
+                                      pad)
+            measured.update({(variant, name): value for name, value in page.items()})
         width, height, left, top, box_width, box_height = geometry
         measured["A"] = bare_run(url, "audio.html", size, display, xpid, seconds)
         query = f"?canvas={width}x{height}&box={left},{top},{box_width},{box_height}"
@@ -286,7 +309,7 @@ def session(url, sites, size, display, xpid, runs, seconds, show_threads, trial)
     medians = {key: statistics.median(100 * f["cpu"] for f in values)
                for key, values in figures.items()}
     rows = [(key, what) for key, what in BARES.items()]
-    for number, site in enumerate(sites):
+    for number, site in enumerate(labels):
         rows.append((None, f"{site}:"))
         rows += [((number, name), what) for name, what in PAGES.items()]
     for key, what in rows:
@@ -302,7 +325,7 @@ def session(url, sites, size, display, xpid, runs, seconds, show_threads, trial)
               f"({each}; "
               f"browser main thread {main:.2f}%, X server {x:.2f}%, rest of the machine "
               f"{load:.1f} cores)")
-    for number, site in enumerate(sites):
+    for number, site in enumerate(labels):
         ratios = []
         for name, (floor, goal) in GOALS.items():
             ratio = medians[(number, name)] / medians[floor]
@@ -327,6 +350,8 @@ def main():
                              "without a build")
     parser.add_argument("--windows", default="800x600,1920x1080",
                         help="Chromium's window sizes, WIDTHxHEIGHT, comma-separated")
+    parser.add_argument("--pad", action="store_true",
+                        help="also each page with a pad connected")
     args = parser.parse_args()
     trial = open(args.trial).read() if args.trial else None
     sizes = [tuple(int(n) for n in window.split("x")) for window in args.windows.split(",")]
@@ -335,7 +360,7 @@ def main():
     with xvfb() as (display, xpid), served(args.sites) as url:
         for size in sizes:
             session(url, args.sites, size, display, xpid, args.runs, args.seconds, args.threads,
-                    trial)
+                    trial, args.pad)
     print(f"load average {' '.join(f'{n:.2f}' for n in os.getloadavg())} at the end")
 
 

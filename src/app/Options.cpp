@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/ExitStatus.h"
+#include "app/VideoOutput.h"
 #include "host/files/Names.h"
 #include "host/files/Printable.h"
 
@@ -86,6 +87,20 @@ CLI::Validator ExistingFolder() {
           ""};
 }
 
+// A place in a run: a tick or a time, stored as the tick.
+CLI::Validator ClipPlace(std::optional<std::int64_t>& tick) {
+  return {[&tick](std::string& text) -> std::string {
+            tick = ParseClipTick(text);
+            if (!tick) {
+              return Quoted(text) +
+                     " is neither a tick (a whole number) nor a time (m:ss, h:mm:ss, "
+                     "m:ss.s)";
+            }
+            return {};
+          },
+          ""};
+}
+
 }  // namespace
 
 std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
@@ -153,12 +168,37 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
                      "play on from there, and --record writes the whole game")
           ->type_name("TICK")
           ->check(WholeNumber(0, kMostTakeOverTick));
+  auto* video = cli.add_option("--video", options.videoFile,
+                               "In a headless run, write what it shows and plays as a video: "
+                               "FILE.mp4 (H.264 and AAC) or FILE.webm (VP9 and Opus)");
+  auto* videoScale =
+      cli.add_option("--video-scale", options.videoScale,
+                     "Each pixel of the video's picture N wide and 1.2 N tall, rounded (default: "
+                     "3, the smallest that makes at least 960x720)")
+          ->type_name("N")
+          ->check(WholeNumber(1, 10));
+  std::string videoRate = "18.2";
+  auto* videoFps = cli.add_option("--video-fps", videoRate,
+                                  "Frames a second of the video: 18.2, one for each tick of the "
+                                  "game, or 60, each picture repeated as a 60 Hz display shows it")
+                       ->check(CLI::IsMember({"18.2", "60"}))
+                       ->type_name("RATE");
+  std::optional<std::int64_t> fromTick;
+  std::optional<std::int64_t> toTick;
+  auto* from = cli.add_option("--from", "The video starts at this tick or time (m:ss, h:mm:ss)")
+                   ->check(ClipPlace(fromTick))
+                   ->type_name("TICK|TIME");
+  auto* to = cli.add_option("--to", "The video ends at this tick or time (default: the run's end)")
+                 ->check(ClipPlace(toTick))
+                 ->type_name("TICK|TIME");
+  video->needs(headless);
+  for (auto* videoOnly : {videoScale, videoFps, from, to}) videoOnly->needs(video);
   takeOver->needs(replay);
   takeOver->needs(script);
   // A replay plays a game already played: its record is in the file already.
   replay->excludes(records);
   replay->excludes(cli.get_option("--seed"));
-  for (auto* file : {wav, records, script, soundLog, record, replay}) {
+  for (auto* file : {wav, records, script, soundLog, record, replay, video}) {
     file->check(FileName())->type_name("FILE");
   }
   script->needs(headless);
@@ -171,6 +211,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
     if (options.headless && options.scriptFile.empty() && options.replayFile.empty()) {
       throw CLI::ValidationError("--headless", "needs --script or --replay");
     }
+    options.videoAtDisplayRate = videoRate == "60";
+    options.fromTick = fromTick;
+    options.toTick = toTick;
   } catch (const CLI::ParseError& error) {
     // Help and the version are printed and end well; every error has the one usage status and
     // is one line, as every other failure is.

@@ -34,6 +34,7 @@ std::vector<RunFile> FilesOfTheRun(const Options& options,
   option("--record", options.recordFile, true);
   option("--wav", options.wavFile, true);
   option("--sound-log", options.soundLogFile, true);
+  option("--video", options.videoFile, true);
   for (const ScriptOutput& output : scriptOutputs) {
     files.push_back({options.scriptFile + ":" + std::to_string(output.line) + ": " +
                          output.command + " " + output.file,

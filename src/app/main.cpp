@@ -21,6 +21,7 @@
 #include "app/RunFiles.h"
 #include "app/ScriptFile.h"
 #include "app/StatusText.h"
+#include "app/VideoOutput.h"
 #include "app/WindowIcon.h"
 #include "host/audio/SoundRecorder.h"
 #include "host/files/Names.h"
@@ -148,6 +149,7 @@ ExitStatus Main(const Options& options) {
                                       ? DefaultDataDirectory()
                                       : host::files::PathOf(options.dataDirectory));
   Hosts hosts;
+  std::optional<std::int64_t> lastTick;  // of the recording replayed
   // A recording that cannot be replayed here is refused before anything runs.
   if (!options.replayFile.empty()) {
     hosts.replayed = ReadReplay(options.replayFile, files);
@@ -155,11 +157,11 @@ ExitStatus Main(const Options& options) {
       std::cerr << "estirpe: note: " << *note << '\n';
     }
     // A game can be taken over up to its recording's last moment, not past it.
-    const std::int64_t lastTick = hosts.replayed->length / host::kCyclesPerTick;
-    if (options.takeOverTick && *options.takeOverTick > lastTick) {
+    lastTick = hosts.replayed->length / host::kCyclesPerTick;
+    if (options.takeOverTick && *options.takeOverTick > *lastTick) {
       throw UsageError("--take-over: tick " + std::to_string(*options.takeOverTick) +
                        " is past the end of " + host::files::Printable(options.replayFile) +
-                       " (tick " + std::to_string(lastTick) + ")");
+                       " (tick " + std::to_string(*lastTick) + ")");
     }
   }
   const std::uint64_t seed =
@@ -171,6 +173,7 @@ ExitStatus Main(const Options& options) {
   CheckDistinct(FilesOfTheRun(options, files.Directory(),
                               script ? OutputsOf(*script) : std::vector<ScriptOutput>{}));
   RunOutputs outputs = OpenOutputs(options, script ? &*script : nullptr);
+  VideoOutput video = VideoOutput::Open(options, lastTick);
   // The recording is written in place, to be read while it grows: it is only checked now, and
   // emptied once the window is open and the run is about to start, so that a run that cannot
   // start leaves an old recording of that name as it was.
@@ -243,7 +246,9 @@ ExitStatus Main(const Options& options) {
         hosts.recording = std::make_unique<host::record::RecordingHost>(*hosts.replay, sums);
       }
     }
-    platform::Machine machine(hosts.Outer(), {files.Directory(), seed});
+    // The video films what the PC does, outside the replay, which keeps the part before a
+    // take-over from the back-end.
+    platform::Machine machine(video.Around(hosts.Outer()), {files.Directory(), seed});
     shell::Program program(machine);
     hosts.program = &program;
     program.records = hosts.replayed ? StartingTable(hosts.replayed->header) : records;
@@ -325,6 +330,7 @@ ExitStatus Main(const Options& options) {
   try {
     WriteRecordings(outputs, recorder, steps);
     if (hosts.recordFile) hosts.recordFile->Finish();
+    video.Finish(steps * host::kCyclesPerStep);
   } catch (const host::files::OutputError& error) {
     Report(error);
     if (status == ExitStatus::kSuccess) status = ExitStatus::kOutput;

@@ -123,9 +123,10 @@ std::string LastLine(const std::string& text) {
 TEST_F(ProgramRunTest, HelpAndVersionTellTheTruthAndUsageErrorsFail) {
   const Result help = Run({"--help"});
   EXPECT_EQ(help.status, 0);
-  for (const char* option : {"--data", "--fullscreen", "--scale", "--mute", "--renderer", "--seed",
-                             "--wav", "--records", "--headless", "--script", "--sound-log",
-                             "--version", "Exit status: 0 done; 1 a data file"}) {
+  for (const char* option :
+       {"--data", "--fullscreen", "--scale", "--mute", "--renderer", "--seed", "--wav", "--records",
+        "--headless", "--script", "--sound-log", "--video", "--video-scale", "--video-fps",
+        "--from", "--to", "--version", "Exit status: 0 done; 1 a data file"}) {
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
   }
   const Result version = Run({"--version"});

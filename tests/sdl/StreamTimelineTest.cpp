@@ -27,6 +27,21 @@ TEST(StreamTimeline, StartsALatencyBehindTheClockThenFollowsTheDevice) {
   }
 }
 
+TEST(StreamTimeline, ALargeBlockDeviceAsksUnevenlyAndTheStreamRunsOnUnbroken) {
+  // A sound server's device of 4096-sample blocks calls back a quarter block early or late;
+  // with bounds of a 512-sample device every one of those would slew or jump the stream.
+  constexpr std::int64_t kLarge = 4096;
+  StreamTimeline timeline(kRate, 105, static_cast<int>(kLarge));
+  std::int64_t now = 100000;
+  std::int64_t expected = timeline.Next(now, kLarge) + kLarge;
+  for (int block = 0; block < 500; ++block) {
+    now += kLarge;
+    const std::int64_t jitter = (block % 3 - 1) * kLarge / 4;
+    ASSERT_EQ(timeline.Next(now + jitter, kLarge), expected) << block;
+    expected += kLarge;
+  }
+}
+
 TEST(StreamTimeline, ADeviceThatRunsFastIsHeldNearTheClock) {
   // 512 samples taken every 480 samples of host time: 6.7% fast.
   StreamTimeline timeline(kRate);

@@ -861,6 +861,57 @@ class TouchTest(PageTest):
 class PadTest(PageTest):
     """A pad, as the Gamepad API shows one, played by the test."""
 
+    # The pad and the browser's side of the API, as the page sees them: the browser shows a pad
+    # that is plugged in by a gamepadconnected event at a press, but only while the page listens
+    # for one. What the page does with the API is counted in window.padWatch.
+    PAD = """
+        window.testPad = {index: 0, id: 'test pad', connected: true, mapping: 'standard',
+                          timestamp: 0, axes: [0, 0, 0, 0],
+                          buttons: Array.from({length: 17}, () => ({pressed: false, value: 0}))};
+        const watch = window.padWatch = {plugged: %s, announced: false, reads: 0, held: 0,
+                                         windows: 0, closed: 0};
+        const kinds = ['gamepadconnected', 'gamepaddisconnected'];
+        const add = EventTarget.prototype.addEventListener;
+        const remove = EventTarget.prototype.removeEventListener;
+        window.addEventListener = function (type, ...rest) {
+          if (kinds.includes(type) && watch.held++ === 0) watch.windows++;
+          return add.call(this, type, ...rest);
+        };
+        window.removeEventListener = function (type, ...rest) {
+          if (kinds.includes(type) && --watch.held === 0) watch.closed++;
+          return remove.call(this, type, ...rest);
+        };
+        navigator.getGamepads = () => {
+          watch.reads++;
+          return [watch.plugged ? window.testPad : null, null, null, null];
+        };
+        setInterval(() => {
+          if (!watch.plugged || watch.announced || watch.held === 0) return;
+          if (!window.testPad.buttons.some((button) => button.pressed)) return;
+          watch.announced = true;
+          const event = new Event('gamepadconnected');
+          event.gamepad = window.testPad;
+          window.dispatchEvent(event);
+        }, 20);"""
+
+    def setUp(self):
+        # A page of the site's origin that runs no program: a pad seen by earlier tests goes.
+        self.browser.open(self.server.url + "no-such-page")
+        self.browser.run("localStorage.clear();")
+        self.scripts = []
+
+    def tearDown(self):
+        for script in self.scripts:
+            self.browser.cdp("Page.removeScriptToEvaluateOnNewDocument",
+                             {"identifier": script["identifier"]})
+
+    def with_pad(self, plugged):
+        self.scripts.append(self.browser.cdp("Page.addScriptToEvaluateOnNewDocument", {
+            "source": self.PAD % ("true" if plugged else "false")}))
+
+    def watch(self):
+        return self.browser.run("return window.padWatch;")
+
     def press(self, **changes):
         self.browser.run("""
             const pad = window.testPad;
@@ -871,29 +922,21 @@ class PadTest(PageTest):
             pad.timestamp++;""", changes)
 
     def test_a_pad_starts_moves_and_pauses_a_game(self):
-        self.browser.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": """
-            window.testPad = {index: 0, id: 'test pad', connected: true, mapping: 'standard',
-                              timestamp: 0, axes: [0, 0, 0, 0],
-                              buttons: Array.from({length: 17},
-                                                  () => ({pressed: false, value: 0}))};
-            navigator.getGamepads = () => [window.testPad, null, null, null];"""})
+        self.with_pad(plugged=True)
         self.load("?seed=1")
         self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
-        self.browser.run("window.dispatchEvent(new Event('gamepadconnected'));")
-        # A plays, on the menu.
+        # A plays, on the menu: the pad is found at that first press.
         self.press(button0=True)
         self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
         self.press(button0=False)
-        time.sleep(0.3)
         before = self.inspect()["state"]
         self.press(axis0=0.9)  # the left stick to the right
-        time.sleep(0.6)
+        self.wait_state(lambda a: a["state"]["playerCol"] > before["playerCol"],
+                        what="the player to walk right")
         self.press(axis0=0.0, button13=True)  # the d-pad down
-        time.sleep(0.6)
+        self.wait_state(lambda a: a["state"]["playerRow"] > before["playerRow"],
+                        what="the player to walk down")
         self.press(button13=False)
-        after = self.inspect()["state"]
-        self.assertGreater(after["playerCol"], before["playerCol"])
-        self.assertGreater(after["playerRow"], before["playerRow"])
         # Start pauses; A goes on.
         self.press(button9=True)
         time.sleep(0.2)
@@ -904,6 +947,52 @@ class PadTest(PageTest):
         self.wait_state(lambda a: a["state"] != paused, timeout=5, what="the game to go on")
         self.press(button0=False)
         self.browser.wait_for("document.body.dataset.panel === 'game'", timeout=5)
+
+    def test_with_no_pad_known_the_page_only_listens_now_and_then_and_finds_one_plugged_in(self):
+        self.with_pad(plugged=False)
+        self.load("?seed=1")
+        self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+        # Two windows opened and closed again, the page holding no listener between them, and
+        # never once reading the pads.
+        self.browser.wait_for("window.padWatch.closed >= 2 && window.padWatch.held === 0",
+                              timeout=60)
+        watch = self.watch()
+        self.assertEqual(watch["reads"], 0)
+        self.assertIn(watch["windows"] - watch["closed"], (0, 1))
+        # The focus coming back reads no pad either.
+        self.browser.run("window.dispatchEvent(new Event('blur'));"
+                         "window.dispatchEvent(new Event('focus'));")
+        self.assertEqual(self.watch()["reads"], 0)
+        # A pad plugged in now is found at its first press, held into a window.
+        self.browser.run("window.padWatch.plugged = true;")
+        self.press(button0=True)
+        self.wait_state(lambda a: a["state"]["screen"] == "game", timeout=60, what="a game")
+        self.press(button0=False)
+        self.assertGreater(self.watch()["reads"], 0)
+        self.assertEqual(self.browser.run("return localStorage.getItem('estirpe-pad-seen');"), "1")
+        # Next visit, the page listens from the start and reads no pad before one connects.
+        self.load("?seed=1")
+        self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+        watch = self.watch()
+        self.assertEqual((watch["held"], watch["reads"]), (2, 0))
+        self.browser.run("window.padWatch.plugged = true;")
+        self.press(button0=True)
+        self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
+        self.assertEqual(self.watch()["closed"], 0)
+        # The pad unplugged: the page reads the pads once more, finds none, and reads them no
+        # more, the focus coming back included; it goes on listening.
+        reads = self.browser.run("""
+            window.padWatch.plugged = false;
+            const event = new Event('gamepaddisconnected');
+            event.gamepad = window.testPad;
+            window.dispatchEvent(event);
+            return window.padWatch.reads;""")
+        self.browser.wait_for(f"window.padWatch.reads > {reads}")
+        reads = self.watch()["reads"]
+        self.browser.run("window.dispatchEvent(new Event('blur'));"
+                         "window.dispatchEvent(new Event('focus'));")
+        watch = self.watch()
+        self.assertEqual((watch["reads"], watch["held"]), (reads, 2))
 
 
 class RecordsTest(PageTest):
@@ -1378,10 +1467,16 @@ class AppTest(PageTest):
                 self.load()
                 self.assertIsNone(self.build())
                 self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
-                # With no tab of the old build left, the next page is the new one, alone.
-                self.browser.open("about:blank")
-                self.load()
-                self.browser.wait_for("navigator.serviceWorker.controller", timeout=10)
+                # With no tab of the old build left, the new worker takes over, in its own
+                # time: a page opened before it has may still be the old build, and holds it
+                # back, so the tab leaves again until the next page is the new one, alone.
+                deadline = time.monotonic() + PATIENCE
+                while True:
+                    self.browser.open("about:blank")
+                    self.load()
+                    self.browser.wait_for("navigator.serviceWorker.controller")
+                    if self.build() is not None or time.monotonic() > deadline:
+                        break
                 self.assertEqual(self.build(), "3")
                 self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the new menu")
                 self.assertEqual(len(self.browser.run_async(

@@ -111,7 +111,9 @@ class Browser:
         return self._session("POST", "/execute/sync", {"script": script, "args": list(arguments)})
 
     def run_async(self, script, *arguments, timeout=120):
-        """`script` ends by calling arguments[arguments.length - 1] with its answer."""
+        """`script` ends by calling arguments[arguments.length - 1] with its answer; the
+        timeout, at least PATIENCE, only keeps a broken page from hanging the run."""
+        timeout = max(timeout, PATIENCE)
         self._session("POST", "/timeouts", {"script": int(timeout * 1000)})
         return self._session("POST", "/execute/async",
                              {"script": script, "args": list(arguments)}, timeout + 10)

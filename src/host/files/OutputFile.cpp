@@ -78,7 +78,8 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
       target_(std::move(other.target_)),
       file_(std::exchange(other.file_, {})),
       inPlace_(other.inPlace_),
-      buffer_(std::move(other.buffer_)) {}
+      buffer_(std::move(other.buffer_)),
+      size_(other.size_) {}
 
 OutputFile::~OutputFile() {
   system::Discard(file_);
@@ -92,7 +93,17 @@ void OutputFile::Fail(int error) {
 void OutputFile::Write(std::string_view bytes) {
   if (!file_.file.Open()) throw std::logic_error("OutputFile written after it was finished");
   buffer_.append(bytes);
+  size_ += bytes.size();
   if (buffer_.size() >= kBufferBytes) Flush();
+}
+
+void OutputFile::WriteAt(std::uint64_t offset, std::string_view bytes) {
+  if (!file_.file.Open()) throw std::logic_error("OutputFile written after it was finished");
+  if (!Rewritable() || offset > size_ || bytes.size() > size_ - offset) {
+    throw std::logic_error("OutputFile written over where it cannot be");
+  }
+  Flush();
+  if (const int error = system::WriteAllAt(file_.file, offset, bytes); error != 0) Fail(error);
 }
 
 void OutputFile::Flush() {

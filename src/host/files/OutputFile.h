@@ -10,6 +10,7 @@
 // the program's own streams (/dev/stdout, /dev/fd/2) writes into that stream, and is an error
 // when the stream is closed.
 
+#include <cstdint>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -51,6 +52,14 @@ class OutputFile {
   const std::filesystem::path& Path() const { return path_; }
 
   void Write(std::string_view bytes);
+  // How many bytes have been written so far.
+  std::uint64_t Size() const { return size_; }
+  // Whether what was written can be written over (WriteAt): a new file, not one written in
+  // place, a device, a pipe or a stream.
+  bool Rewritable() const { return !inPlace_; }
+  // Writes `bytes` over what was written at `offset`, which must lie wholly within Size(): for
+  // formats whose header is filled in at the end.
+  void WriteAt(std::uint64_t offset, std::string_view bytes);
   // Writes what is buffered into the file now (for a file written in place, to be read as it
   // grows).
   void Push() { Flush(); }
@@ -77,6 +86,7 @@ class OutputFile {
   system::Temporary file_;        // what is written: the new file, or the asked one in place
   bool inPlace_ = false;
   std::string buffer_;
+  std::uint64_t size_ = 0;
 };
 
 // Writes `bytes` as the whole file at `path` (kAfterOldContents: after what it holds).

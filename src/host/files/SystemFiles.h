@@ -103,6 +103,9 @@ int PutInPlace(Temporary& temporary, const std::filesystem::path& target, bool r
 void Discard(Temporary& temporary) noexcept;
 
 int WriteAll(const Descriptor& file, std::string_view bytes);
+// Writes `bytes` at `offset` from the start of a regular file opened without appending, over
+// what is there, and leaves the place of the next WriteAll where it was.
+int WriteAllAt(const Descriptor& file, std::uint64_t offset, std::string_view bytes);
 // Reads up to `size` bytes; returns how many (0 at the end), or -1 with `error` set.
 long ReadSome(const Descriptor& file, char* buffer, std::size_t size, int& error);
 // Makes what was written durable; a device or pipe that cannot be synced is not an error.

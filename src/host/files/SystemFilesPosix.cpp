@@ -283,6 +283,18 @@ int WriteAll(const Descriptor& file, std::string_view bytes) {
   return 0;
 }
 
+int WriteAllAt(const Descriptor& file, std::uint64_t offset, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t wrote =
+        ::pwrite(file.Get(), bytes.data(), bytes.size(), static_cast<off_t>(offset));
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return wrote < 0 ? errno : ENOSPC;
+    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    offset += static_cast<std::uint64_t>(wrote);
+  }
+  return 0;
+}
+
 long ReadSome(const Descriptor& file, char* buffer, std::size_t size, int& error) {
   for (;;) {
     const ssize_t got = ::read(file.Get(), buffer, size);

@@ -326,6 +326,15 @@ int WriteAll(const Descriptor& file, std::string_view bytes) {
   return 0;
 }
 
+int WriteAllAt(const Descriptor& file, std::uint64_t offset, std::string_view bytes) {
+  // The C runtime has no positional write: go there, write, and come back to the end.
+  const __int64 end = ::_lseeki64(file.Get(), 0, SEEK_CUR);
+  if (end < 0 || ::_lseeki64(file.Get(), static_cast<__int64>(offset), SEEK_SET) < 0) return errno;
+  const int error = WriteAll(file, bytes);
+  if (::_lseeki64(file.Get(), end, SEEK_SET) < 0 && error == 0) return errno;
+  return error;
+}
+
 long ReadSome(const Descriptor& file, char* buffer, std::size_t size, int& error) {
   const auto chunk = static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX / 2));
   const int got = ::_read(file.Get(), buffer, chunk);

@@ -43,53 +43,94 @@ class QuietStderr {
 }  // namespace
 
 SdlAudio::SdlAudio(const realtime::Pacer& pacer) : pacer_(pacer) {
+  subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   {
     const QuietStderr quiet;
-    Open();
+    available_ = subsystem_ && Open(Gear::kQuick);
   }
-  if (device_ == 0) {
+  if (!available_) {
     std::cerr << "estirpe: no audio device (" << SDL_GetError() << "); playing without sound\n";
     // Nothing will be played, so the audio threads need not stay.
     if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     subsystem_ = false;
     return;
   }
-  // The device starts paused, so nothing calls back before the synth exists.
-  synth_ = std::make_unique<audio::SpeakerSynth>(rate_);
-  timeline_ = std::make_unique<StreamTimeline>(rate_);
-  SDL_PauseAudioDevice(device_, 0);
+  plan_ = std::make_unique<DevicePlan>(rate_);
 }
 
-void SdlAudio::Open() {
-  subsystem_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-  if (!subsystem_) return;
+bool SdlAudio::Open(Gear gear) {
+  const GearSize size = DevicePlan::SizeOf(gear);
   SDL_AudioSpec want{};
-  want.freq = kRate;
+  want.freq = rate_;
   want.format = AUDIO_F32SYS;
   want.channels = 1;
-  want.samples = kBufferSamples;
+  want.samples = static_cast<Uint16>(size.blockSamples);
   want.callback = &SdlAudio::Callback;
   want.userdata = this;
   SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
-  if (device_ != 0) rate_ = have.freq;
+  // The first device may choose the rate; later ones play the stream at that rate, as the synth
+  // was made for it.
+  const int changes =
+      SDL_AUDIO_ALLOW_SAMPLES_CHANGE | (synth_ ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, changes);
+  if (device == 0) return false;
+  {
+    const std::lock_guard lock(mutex_);
+    if (!synth_) {
+      rate_ = have.freq;
+      synth_ = std::make_unique<audio::SpeakerSynth>(rate_);
+    }
+    timeline_ = std::make_unique<StreamTimeline>(rate_, size.latencyMs, have.samples);
+  }
+  device_ = device;
+  gear_ = gear;
+  // The device starts paused, so nothing calls back before the timeline is there.
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlAudio::Close() {
+  // Closing waits for the device's thread, so the callback cannot outlive what it uses.
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  gear_ = Gear::kRest;
 }
 
 SdlAudio::~SdlAudio() {
-  // Closing waits for the device's thread, so the callback cannot outlive this object.
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  Close();
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+std::int64_t SdlAudio::NowSample() const {
+  return pacer_.EmulatedNow() * rate_ / kTimerHz;
+}
+
 void SdlAudio::Queue(const SpeakerEntry& entry) {
-  if (device_ == 0) return;
+  if (!available_) return;
   const std::lock_guard lock(mutex_);
   synth_->Add(entry);
-  queuedEnd_ = std::max(queuedEnd_, synth_->SampleAtStep(entry.startStep + entry.soundSteps));
+  const std::int64_t start = synth_->SampleAtStep(entry.startStep);
+  const std::int64_t soundEnd = synth_->SampleAtStep(entry.startStep + entry.soundSteps);
+  const std::int64_t end =
+      synth_->SampleAtStep(entry.startStep + entry.soundSteps + entry.silentSteps);
+  plan_->Queued(start, soundEnd, end);
+  queuedEnd_ = std::max(queuedEnd_, soundEnd);
+}
+
+void SdlAudio::Tend() {
+  if (!available_ || pacer_.Frozen()) return;
+  const std::int64_t now = NowSample();
+  const Gear wanted = plan_->Wanted(gear_, now);
+  if (wanted == gear_ || now < retryAt_) return;
+  Close();
+  // A device that cannot be had again (the sound server gone) leaves the sound resting; it is
+  // asked for again a while later, not at every look.
+  if (wanted != Gear::kRest && !Open(wanted)) retryAt_ = now + 2 * std::int64_t{rate_};
 }
 
 void SdlAudio::PlayOut(std::chrono::milliseconds limit) {
+  if (!available_) return;
+  Tend();
   if (device_ == 0) return;
   const auto until = std::chrono::steady_clock::now() + limit;
   while (std::chrono::steady_clock::now() < until) {
@@ -100,7 +141,8 @@ void SdlAudio::PlayOut(std::chrono::milliseconds limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   // What the device holds in its buffer has still to come out of the speaker.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000 * kBufferSamples / rate_));
+  const int samples = DevicePlan::SizeOf(gear_).blockSamples;
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000 * samples / rate_));
 }
 
 void SDLCALL SdlAudio::Callback(void* self, Uint8* stream, int bytes) {
@@ -116,7 +158,7 @@ void SdlAudio::Fill(std::span<float> out) {
     synth_->RenderOff(out);
     return;
   }
-  const std::int64_t now = pacer_.EmulatedNow() * rate_ / kTimerHz;
+  const std::int64_t now = NowSample();
   const std::int64_t first = timeline_->Next(now, static_cast<std::int64_t>(out.size()));
   synth_->Render(first, out);
   playedUpTo_ = first + static_cast<std::int64_t>(out.size());

@@ -144,6 +144,7 @@ void SdlHost::Impl::Pump() {
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) Handle(event);
   if (redraw) Draw();
+  if (sound) sound->Tend();
 }
 
 void SdlHost::Impl::Handle(const SDL_Event& event) {

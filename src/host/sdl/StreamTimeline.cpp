@@ -5,10 +5,11 @@
 
 namespace estirpe::host::sdl {
 
-StreamTimeline::StreamTimeline(int sampleRate)
-    : latency_(std::int64_t{kLatencyMs} * sampleRate / 1000),
-      slew_(std::int64_t{kSlewMs} * sampleRate / 1000),
-      jump_(std::int64_t{kJumpMs} * sampleRate / 1000) {}
+StreamTimeline::StreamTimeline(int sampleRate, int latencyMs, int blockSamples)
+    : latency_(std::int64_t{latencyMs} * sampleRate / 1000),
+      slew_(std::max<std::int64_t>(std::int64_t{kSlewMs} * sampleRate / 1000, blockSamples / 2)),
+      jump_(std::max<std::int64_t>(std::int64_t{kJumpMs} * sampleRate / 1000,
+                                   std::int64_t{2} * blockSamples)) {}
 
 std::int64_t StreamTimeline::Next(std::int64_t nowSample, std::int64_t size) {
   const std::int64_t wanted = nowSample - latency_;

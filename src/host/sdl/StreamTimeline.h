@@ -15,7 +15,9 @@ class StreamTimeline {
   // ...and farther than this (a stalled device, a suspended machine) it jumps.
   static constexpr int kJumpMs = 50;
 
-  explicit StreamTimeline(int sampleRate);
+  // A device that asks for blocks of `blockSamples` asks for them that much off its own pace:
+  // the bounds above grow to half a block and two blocks for it.
+  explicit StreamTimeline(int sampleRate, int latencyMs = kLatencyMs, int blockSamples = 0);
 
   // The first stream sample of the next block of `size`, asked for when the host clock reads
   // `nowSample`.

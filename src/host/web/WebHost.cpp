@@ -64,7 +64,7 @@ void WebHost::Pump() {
   const page::ViewSize size = page::TakeViewSize();
   viewWidth_ = size.width;
   viewHeight_ = size.height;
-  if (size.changed && !last_.pixels.empty()) Draw(0, 0, last_.width, last_.height, true);
+  if (size.changed && !last_.pixels.empty()) Draw({}, true);
   // A question asked before the program is there waits for it.
   if (inspector_ != nullptr && page::InspectionAsked()) Answer();
   if (recording_ && page::RecordingAsked()) page::AnswerRecording(recording_(), false);
@@ -158,14 +158,10 @@ void WebHost::Present(const Frame& frame) {
   if (areas.empty()) return;
   const bool whole = frame.width != last_.width || frame.height != last_.height;
   last_ = frame;
-  if (whole) {
-    Draw(0, 0, frame.width, frame.height, true);
-    return;
-  }
-  for (const sdl::Rect& area : areas) Draw(area.x, area.y, area.x + area.w, area.y + area.h, false);
+  Draw(areas, whole);
 }
 
-void WebHost::Draw(int x0, int y0, int x1, int y1, bool whole) {
+void WebHost::Draw(const std::vector<sdl::Rect>& areas, bool whole) {
   const sdl::ScreenLayout layout = sdl::LayOut(last_.width, last_.height, viewWidth_, viewHeight_);
   const int sx = layout.scaleX;
   const int sy = layout.scaleY;
@@ -177,14 +173,35 @@ void WebHost::Draw(int x0, int y0, int x1, int y1, bool whole) {
     rgba_.assign(static_cast<std::size_t>(width) * height * 4, 0xFF);
     whole = true;
   }
+  int x0 = 0;
+  int y0 = 0;
+  int x1 = last_.width;
+  int y1 = last_.height;
   if (whole) {
-    x0 = 0;
-    y0 = 0;
-    x1 = last_.width;
-    y1 = last_.height;
+    Scale(x0, y0, x1, y1, sx, sy);
+  } else {
+    // Each putImageData costs the browser a pass of its own: the areas go out as one box.
+    x0 = last_.width;
+    y0 = last_.height;
+    x1 = 0;
+    y1 = 0;
+    for (const sdl::Rect& area : areas) {
+      Scale(area.x, area.y, area.x + area.w, area.y + area.h, sx, sy);
+      x0 = std::min(x0, area.x);
+      y0 = std::min(y0, area.y);
+      x1 = std::max(x1, area.x + area.w);
+      y1 = std::max(y1, area.y + area.h);
+    }
+    if (x1 <= x0 || y1 <= y0) return;
   }
+  const sdl::Rect& picture = layout.picture;
+  page::Draw(rgba_, width, height, {x0 * sx, y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy},
+             {picture.x, picture.y, picture.w, picture.h}, whole);
+}
+
+void WebHost::Scale(int x0, int y0, int x1, int y1, int sx, int sy) {
   // The box blown up by whole numbers, as the canvas takes it: RGBA, row by row.
-  const auto rowBytes = static_cast<std::size_t>(width) * 4;
+  const auto rowBytes = static_cast<std::size_t>(last_.width) * sx * 4;
   const auto spanBytes = static_cast<std::size_t>(x1 - x0) * sx * 4;
   for (int y = y0; y < y1; ++y) {
     std::uint8_t* row = &rgba_[static_cast<std::size_t>(y) * sy * rowBytes];
@@ -201,9 +218,6 @@ void WebHost::Draw(int x0, int y0, int x1, int y1, bool whole) {
     std::uint8_t* first = row + static_cast<std::size_t>(x0) * sx * 4;
     for (int i = 1; i < sy; ++i) std::copy_n(first, spanBytes, first + i * rowBytes);
   }
-  const sdl::Rect& picture = layout.picture;
-  page::Draw(rgba_, width, height, {x0 * sx, y0 * sy, (x1 - x0) * sx, (y1 - y0) * sy},
-             {picture.x, picture.y, picture.w, picture.h}, whole);
 }
 
 }  // namespace estirpe::host::web

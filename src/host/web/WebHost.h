@@ -12,6 +12,7 @@
 #include "host/Host.h"
 #include "host/headless/Inspector.h"
 #include "host/realtime/Pacer.h"
+#include "host/sdl/ScreenLayout.h"
 #include "host/web/Controls.h"
 #include "host/web/WebSpeaker.h"
 
@@ -42,8 +43,11 @@ class WebHost final : public Host {
  private:
   // Takes in what the page has for us: input, focus, the canvas's size.
   void Pump();
-  // Draws a box of the frame (x1, y1 past its end), or everything.
-  void Draw(int x0, int y0, int x1, int y1, bool whole);
+  // Draws the changed areas of the frame (or everything) with one call to the page: each
+  // area is blown up on its own, the page is handed the box around them all.
+  void Draw(const std::vector<sdl::Rect>& areas, bool whole);
+  // Blows up one box of the frame (x1, y1 past its end) into the page's pixels.
+  void Scale(int x0, int y0, int x1, int y1, int sx, int sy);
 
   void Answer();
   void OnControl(const std::string& name, bool down);

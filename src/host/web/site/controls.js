@@ -355,7 +355,9 @@
       if (page.running() && document.hasFocus()) readPad(gamepad);
     }
     for (const index of Array.from(pads.keys())) if (!seen.has(index)) forget(index);
-    if (!seen.size) return;
+    // The last pad gone: none is read again until one connects.
+    padConnected = seen.size > 0;
+    if (!padConnected) return;
     const still = performance.now() - lastPadChange > STILL_AFTER_MS;
     padTimer = setTimeout(lookAtPads, still ? STILL_MS : IN_USE_MS);
   }
@@ -364,11 +366,56 @@
     if (!padTimer) lookAtPads();
   }
 
-  window.addEventListener('gamepadconnected', startPads);
-  window.addEventListener('gamepaddisconnected', (e) => forget(e.gamepad.index));
+  // Listening for pads, or reading them once, sets the browser polling them in a thread of its
+  // own, pad or no pad. Until a pad has been seen here the page listens only in short windows
+  // (a pad shows itself at a press, so one held or pressed again falls into a window within
+  // seconds); once one has, it listens all the time, on later visits too, and reads the pads
+  // only while one is connected.
+  const WINDOW_MS = 250, WINDOW_EVERY_MS = 5000;
+  const PAD_SEEN_KEY = 'estirpe-pad-seen';
+  function padSeenBefore() {
+    try { return localStorage.getItem(PAD_SEEN_KEY) === '1'; } catch (e) { return false; }
+  }
+  function rememberPad() {
+    try { localStorage.setItem(PAD_SEEN_KEY, '1'); } catch (e) { /* not kept: windows again */ }
+  }
+  let padSeen = padSeenBefore();
+  let padConnected = false;
+  let listening = false;
+  let windowTimer = 0;
+
+  function padConnectedNow() {
+    padConnected = true;
+    if (!padSeen) {
+      padSeen = true;
+      rememberPad();
+      clearTimeout(windowTimer);
+      windowTimer = 0;
+    }
+    startPads();
+  }
+  function padDisconnected(e) {
+    forget(e.gamepad.index);
+  }
+  function listen(on) {
+    if (on === listening) return;
+    listening = on;
+    const method = on ? 'addEventListener' : 'removeEventListener';
+    window[method]('gamepadconnected', padConnectedNow);
+    window[method]('gamepaddisconnected', padDisconnected);
+  }
+  function openWindow() {
+    listen(true);
+    windowTimer = setTimeout(closeWindow, WINDOW_MS);
+  }
+  function closeWindow() {
+    if (padSeen) return;
+    listen(false);
+    windowTimer = setTimeout(openWindow, WINDOW_EVERY_MS - WINDOW_MS);
+  }
+
   // A pad let go of with the focus; its buttons are read afresh on return.
   window.addEventListener('blur', () => { for (const index of Array.from(pads.keys())) forget(index); });
-  window.addEventListener('focus', startPads);
-  // Pads plugged in before the page came show themselves at their first press, or are here.
-  startPads();
+  window.addEventListener('focus', () => { if (padConnected) startPads(); });
+  if (padSeen) listen(true); else openWindow();
 })();
