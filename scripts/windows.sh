@@ -19,7 +19,7 @@ done
 
 # The native build's packages too: its builders make the data files and the icons.
 scripts/deps.sh mingw-w64 wine wine64 zip dpkg-dev xvfb
-jobs="$(nproc)"
+jobs="$(nproc)"; [ "$jobs" -gt 4 ] && jobs=4
 scripts/windows-deps.sh
 
 cmake -S . -B build-win/native -DCMAKE_BUILD_TYPE=Release -DESTIRPE_TESTS=OFF >/dev/null

@@ -9,7 +9,10 @@
 3. Across systems: the kept scripts and one with names from other scripts give the same files,
    byte for byte, on Windows and on Linux; the window's kept recording replays under Wine; a
    recording made under Wine replays on Linux.
-4. The window under a private X server: the title shows, key 1 starts a game, the window closes
+4. Files shared with other programs: a file another program holds open (a small holder of the
+   tests' own, sharing read, write and delete) is found before the run, and runs that share one
+   record file keep every record; names that differ only in letter case are one file.
+5. The window under a private X server: the title shows, key 1 starts a game, the window closes
    cleanly; with no sound device it says so in one line.
 
 Wine keeps its own prefix in build-win/wine. Everything runs under one private Xvfb.
@@ -101,7 +104,7 @@ def unit_tests(build):
     services during its first seconds: prepare_wine() makes it and waits for it first."""
     started = time.monotonic()
     ran = subprocess.run(["ctest", "--test-dir", str(build), "--output-on-failure", "--timeout",
-                          "600", "--parallel", str(os.cpu_count() or 2)])
+                          "600", "--parallel", str(min(4, os.cpu_count() or 2))])
     check(ran.returncode == 0, f"the tests pass under Wine ({time.monotonic() - started:.0f} s)")
 
 
@@ -257,7 +260,108 @@ def across_systems(folder, native, work):
           f"a recording made under Wine replays on Linux: {last_line(back.stdout)}")
 
 
-# -- 4. The window -------------------------------------------------------------------------------
+# -- 4. Files shared with other programs --------------------------------------------------------
+
+def build_holder(work):
+    holder = work / "holder.exe"
+    subprocess.run(["x86_64-w64-mingw32-gcc", "-municode", "-O2", "-o", str(holder),
+                    str(ROOT / "tests/windows/holder.c")], check=True)
+    return holder
+
+
+class Held:
+    """The holder keeping `path` open while the block runs: entered once it says it holds it."""
+
+    def __init__(self, holder, path):
+        self.holder, self.path = holder, path
+
+    def __enter__(self):
+        self.process = subprocess.Popen(["wine", str(self.holder), str(self.path)],
+                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL)
+        said = self.process.stdout.readline()
+        if said.strip() != b"held":
+            raise RuntimeError(f"the holder did not hold {self.path}: {said!r}")
+        return self
+
+    def __exit__(self, *exception):
+        self.process.stdin.close()
+        self.process.wait(timeout=300)
+        self.process.stdout.close()
+
+
+def headless(folder, cwd, script, *options):
+    return wine([folder / "estirpe.exe", "--headless", "--seed", "1", "--script", script,
+                 *options], cwd=cwd, timeout=300)
+
+
+def held_files(folder, work):
+    holder = build_holder(work)
+    (work / "title.script").write_bytes((ROOT / "docs/screenshots/title.script").read_bytes())
+    table = "estirpe records 1\n300 ANA\n" + "0 \n" * 5
+    for option, name, before in [("--records", "compartida.txt", table.encode()),
+                                 ("--wav", "ok.wav", b"an older sound"),
+                                 ("--sound-log", "sonido.log", b"")]:
+        (work / name).write_bytes(before)
+        with Held(holder, work / name):
+            result = headless(folder, work, "title.script", option, name)
+        said = result.stderr.decode("utf-8", "replace").strip()
+        check(result.returncode == 4 and b"script done" not in result.stdout
+              and said == f"estirpe: cannot write {name}: another program has it open"
+              and (work / name).read_bytes() == before,
+              f"{option} held open by another program is refused before the run, the file as it "
+              f"was: status {result.returncode}, {said!r}")
+    leftovers = sorted(p.name for p in work.iterdir() if ".part" in p.name or ".kept" in p.name)
+    check(not leftovers, f"nothing is left beside them: {leftovers}")
+
+
+def shared_record_file(folder, work):
+    """Four runs on one record file, each making a record, at the same time: while one moves
+    its table in place, the others read the file, check it and read it again."""
+    script = (ROOT / "docs/screenshots/game.script").read_text(encoding="utf-8")
+    names = ["ANA", "BEA", "CARLOS", "DORA"]
+    for name in names:
+        lines = [line for line in script.splitlines() if not line.startswith("shot ")]
+        text = "\n".join("type " + name if line == "type ROCA" else line for line in lines)
+        (work / f"{name}.script").write_text(text + "\n", encoding="utf-8")
+    for round in range(6):
+        table = work / "compartida.txt"
+        table.unlink(missing_ok=True)
+        runs = []
+        for name in names:
+            out = tempfile.TemporaryFile()
+            err = tempfile.TemporaryFile()
+            runs.append((subprocess.Popen(
+                ["wine", str(folder / "estirpe.exe"), "--headless", "--seed", "1", "--script",
+                 f"{name}.script", "--records", "compartida.txt"], cwd=work,
+                stdin=subprocess.DEVNULL, stdout=out, stderr=err), err))
+        statuses, errors = [], []
+        for process, err in runs:
+            statuses.append(process.wait(timeout=300))
+            err.seek(0)
+            errors.append(err.read().decode("utf-8", "replace").strip())
+            err.close()
+        kept = table.read_text(encoding="utf-8").splitlines() if table.exists() else []
+        has = sorted(line.split(" ", 1)[1] for line in kept[1:5] if " " in line)
+        check(statuses == [0] * 4 and has == names,
+              f"round {round}: four runs on one record file keep all four records: "
+              f"statuses {statuses}, records {has}, {[e for e in errors if e]}")
+
+
+def letter_case(folder, work):
+    for options, first, second in [
+            (["--wav", "Nuevo.wav", "--sound-log", "NUEVO.wav"], "--wav Nuevo.wav",
+             "--sound-log NUEVO.wav"),
+            (["--records", "Tabla.txt", "--record", "TABLA.TXT"], "--records Tabla.txt",
+             "--record TABLA.TXT")]:
+        result = headless(folder, work, "title.script", *options)
+        said = result.stderr.decode("utf-8", "replace").strip()
+        check(result.returncode == 2 and said == f"estirpe: {first} and {second} are the same file"
+              and not any(p.name.lower() in ("nuevo.wav", "tabla.txt") for p in work.iterdir()),
+              f"names that differ in letter case only are one file: {said!r}")
+
+
+# -- 5. The window -------------------------------------------------------------------------------
 
 def screenshot(path):
     shot = subprocess.run(["import", "-window", "root", str(path)], capture_output=True)
@@ -367,6 +471,11 @@ def main():
             folder = zip_checks(archive, work / "unzipped")
             runs_from_its_folder(folder)
             across_systems(folder, native, work / "across")
+            shared = work / "Juegos Ñandú"
+            shared.mkdir()
+            held_files(folder, shared)
+            shared_record_file(folder, shared)
+            letter_case(folder, shared)
             keep = ROOT / "build-win" / "window-shots"
             shutil.rmtree(keep, ignore_errors=True)
             keep.mkdir(parents=True)

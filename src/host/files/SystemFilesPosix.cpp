@@ -291,6 +291,15 @@ int CheckWritable(const fs::path& path) {
   return ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
 }
 
+std::string ComparableName(const fs::path& full) {
+  return Utf8Of(full);
+}
+
+// A rename replaces a file whoever has it open.
+int CheckReplaceable(const fs::path& /*path*/) {
+  return 0;
+}
+
 }  // namespace estirpe::host::files::system
 
 namespace estirpe::host::files {

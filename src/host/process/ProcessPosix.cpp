@@ -21,6 +21,8 @@ Arguments::Arguments(int argc, char** argv) : text_(argv, argv + argc) {
 ParentConsole::ParentConsole() = default;
 ParentConsole::~ParentConsole() = default;
 
+void ShowErrorBox(const std::string& /*title*/, const std::string& /*text*/) {}
+
 std::filesystem::path ProgramFile() {
   std::error_code error;
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
