@@ -361,6 +361,57 @@ def letter_case(folder, work):
               f"names that differ in letter case only are one file: {said!r}")
 
 
+def no_console(folder, work, keep):
+    """Started with no console (as by a double click: `start` gives a window program none), an
+    error shows in a box titled as the window is, and the status is the error's all the same.
+    The names are ASCII: `start` passes its arguments on in the ANSI code page."""
+    work = work.parent / "no-console"
+    work.mkdir()
+    (work / "empty").mkdir()
+    (work / "damaged.txt").write_text("estirpe records 1\n300 ANA\nmucho PEPE\n", encoding="utf-8")
+    for what, arguments, expected in [
+            ("a bad option", ["--bogus"], 2),
+            ("a damaged record file", ["--records", "damaged.txt"], 3),
+            ("missing data files", ["--data", "empty"], 1)]:
+        # `start` runs the program in the folder /d names (Wine's Z: is the root).
+        started = subprocess.Popen(["wine", "start", "/wait", "/d", "Z:" + str(work).replace("/", "\\"),
+                                    "/unix", str(folder / "estirpe.exe"), *arguments],
+                                   cwd=work, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            box = []
+
+            def shown():
+                # The box, not a game's window of the same title: a box is a few lines high.
+                box[:] = [window for window in
+                          xdotool("search", "--name", "^Estirpe$").stdout.split()
+                          if "x" in (size := xdotool("getwindowgeometry", window).stdout
+                                     .rsplit(" ", 1)[-1]) and int(size.split("x")[1]) < 200]
+                return bool(box) or started.poll() is not None
+            eventually(shown)
+            picture = keep / f"error-box-{expected}.png"
+            status = None
+            if box:
+                subprocess.run(["import", "-window", box[0], str(picture)], capture_output=True)
+
+                def dismissed():
+                    nonlocal status
+                    xdotool("windowfocus", "--sync", box[0])
+                    xdotool("key", "Return")
+                    try:
+                        status = started.wait(timeout=5)
+                        return True
+                    except subprocess.TimeoutExpired:
+                        return False
+                eventually(dismissed)
+            check(bool(box) and status == expected,
+                  f"with no console, {what} shows in a box ({picture}), status {status}")
+        finally:
+            if started.poll() is None:
+                started.kill()
+                started.wait()
+
+
 # -- 5. The window -------------------------------------------------------------------------------
 
 def screenshot(path):
@@ -480,6 +531,7 @@ def main():
             shutil.rmtree(keep, ignore_errors=True)
             keep.mkdir(parents=True)
             the_window(folder, keep)
+            no_console(folder, shared, keep)
     finally:
         subprocess.run(["wineserver", "-k"], capture_output=True)
         server.terminate()
