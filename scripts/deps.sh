@@ -7,9 +7,9 @@ set -eu
 # libx11-dev: the window host keeps the process when the X display goes away, and xvfb tests it;
 # sox: the long-WAV test; desktop-file-utils, appstream, man-db and dpkg-dev: the install test
 # validates the menu entry and the software centres' entry, reads the manual page and makes the
-# Debian package.
+# Debian package; clang-format-14: a test checks the sources' format against .clang-format.
 packages="cmake make g++ pkg-config libsdl2-dev libx11-dev libpng-dev libcli11-dev libgtest-dev sox
-  xvfb desktop-file-utils appstream man-db dpkg-dev $*"
+  xvfb desktop-file-utils appstream man-db dpkg-dev clang-format-14 $*"
 missing=""
 for package in $packages; do
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)

@@ -1,15 +1,30 @@
 #!/bin/sh
-# Builds everything with warnings as errors and runs every test; then the web site in headless
-# Chromium; then again with AddressSanitizer and UndefinedBehaviorSanitizer, where the soak
-# plays fewer frames; last, the Windows build under Wine.
+# Builds everything with warnings as errors and runs every test, the check of the sources'
+# format among them; then the web site in headless Chromium; then again with AddressSanitizer
+# and UndefinedBehaviorSanitizer, where the soak plays fewer frames; last, the Windows build
+# under Wine. Each build is a CMake preset (CMakePresets.json): test, web, sanitize, windows.
+#   scripts/test.sh           all four stages
+#   scripts/test.sh --quick   the first only: the native build (build-test/) and its tests
 set -eu
 cd "$(dirname "$0")/.."
+
+quick=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --quick) quick=1 ;;
+    -h|--help) sed -n '2,7s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    *) echo "test.sh: unknown argument $1 (try --help)" >&2; exit 2 ;;
+  esac
+  shift
+done
+
 scripts/deps.sh
 jobs="$(nproc)"
 
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DESTIRPE_WERROR=ON >/dev/null
-cmake --build build-test --parallel "$jobs"
-ctest --test-dir build-test --output-on-failure --parallel "$jobs"
+cmake --preset test >/dev/null
+cmake --build --preset test --parallel "$jobs"
+ctest --preset test --parallel "$jobs"
+[ "$quick" -eq 1 ] && exit 0
 
 # The site in real headless Chromium, against the native program's headless runs; with a twin
 # site built on a damaged data file.
@@ -17,15 +32,10 @@ scripts/deps.sh chromium chromium-driver python3
 scripts/web.sh --build estirpe_site_damaged
 python3 tests/web/browser_test.py build-web/site build-web/wasm/site-damaged build-test/estirpe
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DESTIRPE_WERROR=ON \
-  -DESTIRPE_SANITIZE=ON -DESTIRPE_SOAK_FRAMES=4000 >/dev/null
-cmake --build build-sanitize --parallel "$jobs"
-# Leaks inside system libraries (D-Bus, reached through SDL on a real display) are not the
-# program's: they are suppressed, so that a window run's exit status is the program's own.
-ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
-LSAN_OPTIONS="suppressions=$PWD/tests/lsan-system.supp:print_suppressions=0" \
-UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure --parallel "$jobs"
+# The sanitizers' options, and the leaks of system libraries they let pass, are the preset's.
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize --parallel "$jobs"
+ctest --preset sanitize --parallel "$jobs"
 
 # The Windows build, cross-built with mingw-w64 and tested under Wine and Xvfb.
 scripts/windows.sh --test

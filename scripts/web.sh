@@ -26,19 +26,18 @@ done
 scripts/deps.sh emscripten node-acorn python3
 jobs="$(nproc)"
 
-cmake -S . -B build-web/native -DCMAKE_BUILD_TYPE=Release -DESTIRPE_TESTS=OFF >/dev/null
-cmake --build build-web/native --target estirpe_data estirpe_icons_built --parallel "$jobs"
+# Both builds are CMake presets (CMakePresets.json): web-native, then web.
+cmake --preset web-native >/dev/null
+cmake --build --preset web-native --parallel "$jobs"
 
 # A user who cannot write the shared cache of compiled system libraries gets one of their own.
 if [ ! -w /usr/share/emscripten/cache ]; then
   export EM_CACHE="${EM_CACHE:-$PWD/build-web/emscripten-cache}"
 fi
-emcmake cmake -S . -B build-web/wasm -DCMAKE_BUILD_TYPE=Release \
-  -DESTIRPE_WEB_DATA_DIR="$PWD/build-web/native/data" \
-  -DESTIRPE_WEB_ICON_DIR="$PWD/build-web/native/icons/web" >/dev/null
-cmake --build build-web/wasm --parallel "$jobs"
+cmake --preset web >/dev/null
+cmake --build --preset web --parallel "$jobs"
 for target in $targets; do
-  cmake --build build-web/wasm --target "$target" --parallel "$jobs"
+  cmake --build --preset web --target "$target" --parallel "$jobs"
 done
 
 rm -rf build-web/site

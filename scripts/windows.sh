@@ -22,16 +22,17 @@ scripts/deps.sh mingw-w64 wine wine64 zip dpkg-dev xvfb
 jobs="$(nproc)"; [ "$jobs" -gt 4 ] && jobs=4
 scripts/windows-deps.sh
 
-cmake -S . -B build-win/native -DCMAKE_BUILD_TYPE=Release -DESTIRPE_TESTS=OFF >/dev/null
+# Both builds are CMake presets (CMakePresets.json): windows-native, then windows.
+cmake --preset windows-native >/dev/null
 # Its program too when testing: what the Windows program makes is compared with what it makes.
 native_targets="estirpe_data estirpe_icons_built"
 [ "$run_tests" -eq 1 ] && native_targets="$native_targets estirpe"
-cmake --build build-win/native --target $native_targets --parallel "$jobs"
+cmake --build --preset windows-native --target $native_targets --parallel "$jobs"
 
 tests=OFF
 [ "$run_tests" -eq 1 ] && tests=ON
 cmake --preset windows -DESTIRPE_TESTS="$tests" >/dev/null
-cmake --build build-win/estirpe --parallel "$jobs"
+cmake --build --preset windows --parallel "$jobs"
 
 # The zip: one folder named after the release, as players unzip it.
 version="$(sed -n 's/^project(estirpe VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"

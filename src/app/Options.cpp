@@ -1,9 +1,12 @@
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <iostream>
 #include <limits>
+#include <string_view>
 
 #include "app/ExitStatus.h"
 #include "host/files/Names.h"
@@ -13,6 +16,19 @@ namespace estirpe::app {
 
 namespace {
 
+// What was given, quoted for a message: at most 40 characters of it, escaped as needed.
+std::string Quoted(std::string_view text) {
+  constexpr std::size_t kExcerpt = 40;
+  std::size_t shown = std::min(text.size(), kExcerpt);
+  // Not in the middle of a UTF-8 character.
+  while (shown > 0 && shown < text.size() &&
+         (static_cast<unsigned char>(text[shown]) & 0xC0) == 0x80) {
+    --shown;
+  }
+  return "'" + host::files::Printable(text.substr(0, shown)) + "'" +
+         (shown < text.size() ? "..." : "");
+}
+
 // A whole number from `low` to `high`, written in plain decimal digits.
 CLI::Validator WholeNumber(std::uint64_t low, std::uint64_t high) {
   const std::string range = std::to_string(low) + " to " + std::to_string(high);
@@ -20,7 +36,7 @@ CLI::Validator WholeNumber(std::uint64_t low, std::uint64_t high) {
             std::uint64_t value = 0;
             const char* last = text.data() + text.size();
             const auto [end, error] = std::from_chars(text.data(), last, value);
-            const std::string quoted = "'" + host::files::Printable(text) + "'";
+            const std::string quoted = Quoted(text);
             if (text.empty() || end != last || error == std::errc::invalid_argument) {
               return quoted + " is not a whole number from " + range;
             }
@@ -30,6 +46,21 @@ CLI::Validator WholeNumber(std::uint64_t low, std::uint64_t high) {
             return {};
           },
           "NUMBER " + range};
+}
+
+// A CLI11 message as one line: what it spreads over several joined with "; ", and what it
+// quotes of the command line shown as a message may show it.
+std::string OneLine(const std::string& message) {
+  std::string line;
+  for (const char c : message) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() != ' ') line += "; ";
+    } else {
+      line += c;
+    }
+  }
+  while (!line.empty() && (line.back() == ' ' || line.back() == ';')) line.pop_back();
+  return host::files::Printable(line);
 }
 
 // A file's name, which cannot be empty: an empty one would stand for no file at all.
@@ -121,7 +152,7 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
                      "In a headless replay, hand the game to the --script at this tick: its keys "
                      "play on from there, and --record writes the whole game")
           ->type_name("TICK")
-          ->check(CLI::NonNegativeNumber);
+          ->check(WholeNumber(0, kMostTakeOverTick));
   takeOver->needs(replay);
   takeOver->needs(script);
   // A replay plays a game already played: its record is in the file already.
@@ -141,10 +172,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
       throw CLI::ValidationError("--headless", "needs --script or --replay");
     }
   } catch (const CLI::ParseError& error) {
-    // Help and the version are printed and end well; every error has the one usage status.
-    const bool asked = error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success);
-    cli.exit(error);
-    exitStatus = Code(asked ? ExitStatus::kSuccess : ExitStatus::kUsage);
+    // Help and the version are printed and end well; every error has the one usage status and
+    // is one line, as every other failure is.
+    if (error.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) {
+      cli.exit(error);
+      exitStatus = Code(ExitStatus::kSuccess);
+    } else {
+      std::cerr << "estirpe: " << OneLine(error.what()) << '\n';
+      exitStatus = Code(ExitStatus::kUsage);
+    }
     return std::nullopt;
   }
   return options;

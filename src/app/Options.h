@@ -7,6 +7,11 @@
 
 namespace estirpe::app {
 
+// The latest tick --take-over takes before it knows the recording: as far as a recording's
+// moments go, and far from overflowing when counted in cycles. Past the recording's end it is
+// refused once the recording is read.
+inline constexpr std::uint64_t kMostTakeOverTick = std::uint64_t{1} << 40;
+
 struct Options {
   std::string dataDirectory;  // empty: the current folder or the data next to the program
   bool fullscreen = false;

@@ -54,14 +54,19 @@ shell::RecordTable StartingTable(const host::record::Header& header) {
 }
 
 host::record::Recording ReadReplay(const std::string& file, const platform::DataFiles& files) {
+  return ReadReplay(file, file, files);
+}
+
+host::record::Recording ReadReplay(const std::string& file, const std::string& shown,
+                                   const platform::DataFiles& files) {
   std::optional<host::inputs::Rereadable> source;
   try {
     source.emplace(
-        host::inputs::Rereadable::Open(file, "the recording " + host::files::Printable(file)));
+        host::inputs::Rereadable::Open(file, "the recording " + host::files::Printable(shown)));
   } catch (const host::inputs::ReadError& error) {
     throw host::record::RecordingError(error.what());
   }
-  host::record::Recording recording = host::record::ReadRecording(std::move(*source), file);
+  host::record::Recording recording = host::record::ReadRecording(std::move(*source), shown);
   const host::record::Header now = RecordingHeader(files, recording.header.seed);
   std::string differ;
   for (const host::record::DataFileSum& used : now.dataFiles) {
@@ -75,7 +80,7 @@ host::record::Recording ReadReplay(const std::string& file, const platform::Data
     differ += differ.empty() ? "the set of files" : ", and the set of files";
   }
   if (!differ.empty()) {
-    throw host::record::RecordingError(file + " was made with other data files than " +
+    throw host::record::RecordingError(shown + " was made with other data files than " +
                                        host::files::Utf8Of(files.Directory()) +
                                        " holds: " + differ + " differ");
   }
@@ -108,22 +113,6 @@ host::record::ReplayHost::StateNotes ReplayNotes(const shell::Program* const& pr
             return shell::StateDifferences(*program, recorded, now);
           },
           [&program] { return shell::GameStanding(*program); }};
-}
-
-void CarryOn(const host::record::Recording& replayed, const host::record::ReplayHost& replay,
-             const host::record::Header& header, host::record::RecordingWriter& writer,
-             host::record::RecordingHost& recorder, host::Cycles at) {
-  writer.WriteHeader(header);
-  host::record::RecordReader reader(replayed);
-  for (std::size_t i = 0; i < replay.RecordsReplayed(); ++i) {
-    const std::optional<host::record::Record> record = reader.Next();
-    if (!record) break;
-    writer.WriteRecord(*record);
-  }
-  writer.WriteTakeOver(at);
-  const std::optional<host::Cycles> checked = replay.LastChecked();
-  constexpr host::Cycles kPeriod = host::record::kChecksumPeriod;
-  recorder.Begin(writer, checked ? (*checked / kPeriod + 1) * kPeriod : 0);
 }
 
 }  // namespace estirpe::app

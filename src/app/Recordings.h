@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "host/record/CarryOn.h"
 #include "host/record/Recording.h"
 #include "host/record/RecordingHost.h"
 #include "host/record/ReplayHost.h"
@@ -28,6 +29,10 @@ shell::RecordTable StartingTable(const host::record::Header& header);
 // host::record::RecordingError naming the file for one that cannot be read, is damaged, or was
 // made with other data files. `file` is the name as given (UTF-8).
 host::record::Recording ReadReplay(const std::string& file, const platform::DataFiles& files);
+// The same for a file that messages name `shown` (already printable), not by its path: a
+// page's own copy of what the player opened.
+host::record::Recording ReadReplay(const std::string& file, const std::string& shown,
+                                   const platform::DataFiles& files);
 
 // What to say of a recording made by another version of the program, which is still replayed:
 // whether it does the same is for its checksums to tell.
@@ -38,12 +43,5 @@ std::optional<std::string> VersionNote(const std::string& file, const host::reco
 host::record::RecordingHost::StateChecksum RecordingSums(const shell::Program* const& program);
 host::record::ReplayHost::StateChecksum ReplaySum(const shell::Program* const& program);
 host::record::ReplayHost::StateNotes ReplayNotes(const shell::Program* const& program);
-
-// A game taken over at `at` from the replay of `replayed`: `writer` gets `header`, the records
-// replayed up to there and the take-over, and `recorder` (above the replay) writes into it
-// from then on, its next checksum where the recording's would have come.
-void CarryOn(const host::record::Recording& replayed, const host::record::ReplayHost& replay,
-             const host::record::Header& header, host::record::RecordingWriter& writer,
-             host::record::RecordingHost& recorder, host::Cycles at);
 
 }  // namespace estirpe::app

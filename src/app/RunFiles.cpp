@@ -45,7 +45,8 @@ std::vector<RunFile> FilesOfTheRun(const Options& options,
 void CheckDistinct(const std::vector<RunFile>& files) {
   std::vector<std::optional<host::files::FileIdentity>> identities;
   identities.reserve(files.size());
-  for (const RunFile& file : files) identities.push_back(host::files::IdentityOf(file.path));
+  for (const RunFile& file : files)
+    identities.push_back(host::files::IdentityOf(file.path, file.written));
   for (std::size_t second = 0; second < files.size(); ++second) {
     for (std::size_t first = 0; first < second; ++first) {
       const RunFile& a = files[first];

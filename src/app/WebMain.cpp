@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,8 +46,10 @@ using host::web::JsonString;
 constexpr const char* kDataDirectory = "/data";
 // Where a script's text and state files go.
 constexpr const char* kScriptDirectory = "/script";
-// Where a recording to replay is put, to be read as a file of its name is read natively.
+// Where a recording to replay is put, to be read as a file is read natively: under a name of
+// the page's own, never under the player's, which could name any file of the page's.
 constexpr const char* kReplayDirectory = "/replay";
+constexpr const char* kReplayFile = "/replay/replayed.rec";
 constexpr std::uint64_t kScriptSeed = 1;
 
 std::optional<std::uint64_t> SeedFromPage() {
@@ -166,10 +169,11 @@ std::string ReplayResult(bool matches, std::int64_t tick, const std::string& lin
          ", \"tick\": " + std::to_string(tick) + ", \"line\": " + JsonString(line) + "}";
 }
 
-// Replays the recording `text`, named `name`, with the checks a native replay makes: one made
-// with other data files, or damaged, is refused before anything runs. It is watched as in the
-// window: the viewer's keys move about it, a seek back runs it again from its start, it stays at
-// its end, and a take-over hands the game to the player, whose session then records the whole.
+// Replays the recording `text` (its bytes, as a file holds them), which the player calls `name`,
+// with the checks a native replay makes: one made with other data files, or damaged, is refused
+// before anything runs. It is watched as in the window: the viewer's keys move about it, a seek
+// back runs it again from its start, it stays at its end, and a take-over hands the game to the
+// player, whose session then records the whole.
 int Replay(const std::string& name, const std::string& text) {
   bool matches = false;
   std::int64_t tick = 0;
@@ -178,18 +182,26 @@ int Replay(const std::string& name, const std::string& text) {
   // The game taken over, recorded from its start.
   std::ostringstream carried;
   std::optional<host::record::RecordingWriter> writer;
+  // As long as the player likes: messages show the start of it.
+  const std::string shown = host::files::PrintableExcerpt(name);
   try {
     std::filesystem::create_directories(kReplayDirectory);
     std::filesystem::current_path(kReplayDirectory);
-    std::ofstream(name, std::ios::binary | std::ios::trunc) << text;
-    const host::record::Recording recording = ReadReplay(name, platform::DataFiles(kDataDirectory));
-    if (const auto note = VersionNote(name, recording.header))
+    {
+      std::ofstream file(kReplayFile, std::ios::binary | std::ios::trunc);
+      file.write(text.data(), static_cast<std::streamsize>(text.size()));
+      if (!file.flush()) throw std::runtime_error("the page cannot keep the recording to replay");
+    }
+    const host::record::Recording recording =
+        ReadReplay(kReplayFile, shown, platform::DataFiles(kDataDirectory));
+    if (const auto note = VersionNote(shown, recording.header))
       page::Notice("estirpe: note: " + *note);
     const host::record::Header header =
         RecordingHeader(platform::DataFiles(kDataDirectory), recording.header.seed,
                         StartingTable(recording.header));
     host::web::WebHost web;
     host::record::ViewerHost viewer(web, recording.length);
+    viewer.GoesOnAtTheEnd(!recording.end || recording.end->ending != host::record::Ending::kQuit);
     // What is shared or downloaded during a replay is the recording replayed.
     web.SetRecording([&] { return text; });
     bool live = false;
@@ -244,7 +256,7 @@ int Replay(const std::string& name, const std::string& text) {
         }
       } catch (const host::record::ReplayDiffers& error) {
         matches = false;
-        line = "estirpe: " + host::files::Printable(name) + ": " + error.what();
+        line = "estirpe: " + shown + ": " + error.what();
         status = 1;
       } catch (const platform::PlatformError& error) {
         matches = false;
@@ -276,18 +288,47 @@ int RefuseReplay(const std::string& reason) {
   return 2;
 }
 
+// What the page's address asks for that cannot go with a replay, as the desktop refuses
+// `--replay` with `--seed`, or nothing. A script is a run of its own, and a replay plays with
+// the seed it was recorded with.
+std::optional<std::string> NotWithReplay() {
+  if (page::Query("script")) {
+    return "La dirección pide a la vez ?script= y #replay=, y una excluye a la otra: el guion es "
+           "una partida aparte. Quita uno de los dos de la dirección.";
+  }
+  if (page::Query("seed")) {
+    return "La dirección pide a la vez ?seed= y #replay=, y una excluye a la otra: la repetición "
+           "juega con la semilla de su grabación. Quita ?seed= de la dirección.";
+  }
+  return std::nullopt;
+}
+
+// An address that asks for two runs at once: neither runs, and the page says why.
+int RefusePair(const std::string& line) {
+  page::Report(line);
+  page::NoRecording();
+  page::PublishResult(ScriptResult({}, line));
+  page::PublishReplayResult(ReplayResult(false, 0, line));
+  page::ShowEnd();
+  return 2;
+}
+
 }  // namespace
 
 }  // namespace estirpe::app
 
 int main() {
   namespace page = estirpe::host::web::page;
+  const std::optional<page::CarriedRecording> replay = page::RecordingToReplay();
+  if (replay) {
+    if (const std::optional<std::string> pair = estirpe::app::NotWithReplay()) {
+      return estirpe::app::RefusePair(*pair);
+    }
+    if (replay->refusal) return estirpe::app::RefuseReplay(*replay->refusal);
+    return estirpe::app::Replay(replay->name, replay->bytes);
+  }
   if (const std::optional<std::string> script = page::Query("script")) {
     return estirpe::app::RunScript(*script);
-  }
-  if (const std::optional<page::CarriedRecording> replay = page::RecordingToReplay()) {
-    return replay->refusal ? estirpe::app::RefuseReplay(*replay->refusal)
-                           : estirpe::app::Replay(replay->name, replay->text);
   }
   return estirpe::app::Play();
 }

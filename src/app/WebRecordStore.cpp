@@ -64,17 +64,26 @@ void WebRecordStore::Save(const shell::RecordEntry& entry) {
 }
 
 bool WebRecordStore::SetAside() {
-  const std::optional<std::string> key = page::SetRecordsAside();
-  if (!key) {
-    kept_ = false;
-    page::Notice(
-        "La tabla de récords guardada está dañada y no se puede apartar: los récords no se "
-        "conservarán.");
-    return false;
+  const page::SetAside aside = page::SetRecordsAside();
+  switch (aside.where) {
+    case page::SetAside::Where::kKept:
+      page::Notice("La tabla de récords guardada estaba dañada: se guarda aparte en «" +
+                   aside.name + "» y se empieza con la de siempre.");
+      return true;
+    case page::SetAside::Where::kOffered:
+      page::Notice(
+          "La tabla de récords guardada estaba dañada y es demasiado grande para "
+          "apartarla en el navegador: se descarga como «" +
+          aside.name + "» y se empieza con la de siempre.");
+      return true;
+    case page::SetAside::Where::kRefused:
+      break;
   }
-  page::Notice("La tabla de récords guardada estaba dañada: se guarda aparte en «" + *key +
-               "» y se empieza con la de siempre.");
-  return true;
+  kept_ = false;
+  page::Notice(
+      "La tabla de récords guardada está dañada y no se puede apartar: los récords no se "
+      "conservarán.");
+  return false;
 }
 
 void WebRecordStore::NotKept() {

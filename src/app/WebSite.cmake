@@ -4,6 +4,27 @@
 set(estirpe_site_sources ${CMAKE_CURRENT_SOURCE_DIR}/host/web/site)
 set(estirpe_site_pages index.html start.js estirpe.webmanifest)
 
+# The functions that never sleep, as emcc takes them: one a line, without the list's comments.
+set(estirpe_never_sleeps_list ${CMAKE_CURRENT_SOURCE_DIR}/app/WebNeverSleeps.txt)
+set(estirpe_never_sleeps ${CMAKE_CURRENT_BINARY_DIR}/never-sleeps.txt)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${estirpe_never_sleeps_list})
+file(READ ${estirpe_never_sleeps_list} estirpe_lines)
+string(PREPEND estirpe_lines "\n")
+string(REGEX REPLACE "\n[ \t\r]*#[^\n]*" "" estirpe_lines "${estirpe_lines}")
+string(REGEX REPLACE "\n([ \t\r]*\n)+" "\n" estirpe_lines "${estirpe_lines}")
+string(STRIP "${estirpe_lines}" estirpe_lines)
+set(estirpe_written "")
+if(EXISTS ${estirpe_never_sleeps})
+  file(READ ${estirpe_never_sleeps} estirpe_written)
+endif()
+# Written only when it changes, so that configuring again links nothing again.
+if(NOT estirpe_written STREQUAL "${estirpe_lines}\n")
+  file(WRITE ${estirpe_never_sleeps} "${estirpe_lines}\n")
+endif()
+# Binaryen only warns of a line of that list that matches no function; the link fails on it.
+find_program(ESTIRPE_PYTHON NAMES python3 REQUIRED)
+set(estirpe_web_link ${CMAKE_CURRENT_SOURCE_DIR}/app/WebLink.py)
+
 add_library(estirpe_web_main OBJECT app/WebMain.cpp app/WebRecordStore.cpp app/Recordings.cpp)
 target_compile_definitions(estirpe_web_main PRIVATE ESTIRPE_VERSION="${PROJECT_VERSION}")
 
@@ -36,7 +57,7 @@ function(estirpe_web_site target data out)
     # Reading, checking and writing recordings never sleeps, nor does the library's text, stream,
     # locale and file code, which calls back into none of the program's: left as they are,
     # without the code that would let them sleep, they take some 200 KB less room.
-    -sASYNCIFY_REMOVE=@${CMAKE_CURRENT_SOURCE_DIR}/app/WebNeverSleeps.txt
+    -sASYNCIFY_REMOVE=@${estirpe_never_sleeps}
     -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH
     -sENVIRONMENT=web
@@ -50,10 +71,10 @@ function(estirpe_web_site target data out)
     --embed-file ${data}@/data)
   # Debian's emscripten finds its JavaScript parser where Debian keeps Node's modules; a Node
   # from elsewhere does not look there by itself.
-  set_target_properties(${target} PROPERTIES
-    CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs")
+  set_target_properties(${target} PROPERTIES CXX_LINKER_LAUNCHER
+    "${CMAKE_COMMAND};-E;env;NODE_PATH=/usr/share/nodejs;${ESTIRPE_PYTHON};${estirpe_web_link}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/app/WebNeverSleeps.txt ${estirpe_site_sources}/page.js
+    ${estirpe_never_sleeps} ${estirpe_web_link} ${estirpe_site_sources}/page.js
     ${estirpe_site_sources}/controls.js ${estirpe_site_sources}/records.js
     ${estirpe_site_sources}/replays.js
     ${estirpe_speaker_script})

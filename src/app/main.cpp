@@ -125,16 +125,21 @@ struct Hosts {
 };
 
 // A replay watched in the window stays at its end, where the viewer may go back from: true
-// when it does (the run starts over), false once the window is closed. The line of the end is
-// said then, as it is at once without a window.
-bool StayAtTheEnd(host::record::ViewerHost& viewer, host::Cycles now, const std::string& line,
-                  std::optional<std::string>& endLine) {
+// when it does (the run starts over), false once the window is closed or a signal has stopped
+// the program. The line of the end is said then, as it is at once without a window.
+bool StayAtTheEnd(host::record::ViewerHost& viewer, host::Cycles now, std::int64_t tick,
+                  const std::string& line, std::optional<std::string>& endLine) {
   endLine = line;
   try {
     viewer.StartOver(viewer.WaitAtEnd(now));
     return true;
   } catch (const host::WindowClosed&) {
     std::cout << line << '\n';
+    return false;
+  } catch (const host::Interrupted& stop) {
+    std::cout << line << '\n';
+    std::cerr << "estirpe: interrupted by " << host::process::SignalName(stop.signal) << " at tick "
+              << tick << '\n';
     return false;
   }
 }
@@ -149,6 +154,13 @@ ExitStatus Main(const Options& options, ErrorCapture& errors) {
     hosts.replayed = ReadReplay(options.replayFile, files);
     if (const auto note = VersionNote(options.replayFile, hosts.replayed->header)) {
       std::cerr << "estirpe: note: " << *note << '\n';
+    }
+    // A game can be taken over up to its recording's last moment, not past it.
+    const std::int64_t lastTick = hosts.replayed->length / host::kCyclesPerTick;
+    if (options.takeOverTick && *options.takeOverTick > lastTick) {
+      throw UsageError("--take-over: tick " + std::to_string(*options.takeOverTick) +
+                       " is past the end of " + host::files::Printable(options.replayFile) +
+                       " (tick " + std::to_string(lastTick) + ")");
     }
   }
   const std::uint64_t seed =
@@ -194,7 +206,11 @@ ExitStatus Main(const Options& options, ErrorCapture& errors) {
   }
   // In the window a replay is watched: the viewer's keys, the seeks and the take-over.
   std::optional<host::record::ViewerHost> viewer;
-  if (hosts.replayed && !options.headless) viewer.emplace(*hosts.backEnd, hosts.replayed->length);
+  if (hosts.replayed && !options.headless) {
+    viewer.emplace(*hosts.backEnd, hosts.replayed->length);
+    const auto& end = hosts.replayed->end;
+    viewer->GoesOnAtTheEnd(!end || end->ending != host::record::Ending::kQuit);
+  }
   // Taken over, the game goes on live; with --record, its recording holds what was replayed
   // up to there, then the player's own input.
   std::optional<std::int64_t> takenOverAt;
@@ -270,7 +286,7 @@ ExitStatus Main(const Options& options, ErrorCapture& errors) {
         if (hosts.replay && !hosts.replay->Live()) {
           const std::string line = hosts.replay->Conclude(machine.Now(), true);
           if (viewer) {
-            again = StayAtTheEnd(*viewer, machine.Now(), line, endLine);
+            again = StayAtTheEnd(*viewer, machine.Now(), tick(), line, endLine);
           } else {
             std::cout << line << '\n';
           }
@@ -295,7 +311,7 @@ ExitStatus Main(const Options& options, ErrorCapture& errors) {
       } catch (const host::record::ReplayEnded&) {
         const std::string line = hosts.replay->Conclude(machine.Now(), false);
         if (viewer) {
-          again = StayAtTheEnd(*viewer, machine.Now(), line, endLine);
+          again = StayAtTheEnd(*viewer, machine.Now(), tick(), line, endLine);
         } else {
           std::cout << line << '\n';
         }

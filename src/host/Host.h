@@ -3,6 +3,7 @@
 // A host knows nothing of the PC: it gets finished frames and speaker entries, paces the PC's
 // clock and hands back key events. Everything above it talks to the host only through this class.
 
+#include <bitset>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -79,6 +80,10 @@ class Host {
   // first look after a wait, so that the moment of every event is a moment of the emulated
   // clock that a replay can reproduce.
   virtual std::vector<Event> TakeEvents(Cycles now) = 0;
+  // Whether the last TakeEvents left more input for the same moment: a host that hands over a
+  // moment's input in parts, so that its memory stays bounded however much there is, is asked
+  // again at once, at the same moment, before the clock moves.
+  virtual bool EventsPending() const { return false; }
   // A new picture to show; called only when the picture has changed.
   virtual void Present(const Frame& frame) = 0;
   // Whether this host shows pictures at all; one that does not is never sent any, so that
@@ -94,6 +99,9 @@ class Host {
   // A line about the run, shown beside the picture, never over it (a replay's place and
   // speed); empty: none. A host that shows nothing ignores it.
   virtual void ShowStatus(const std::string& /*line*/) {}
+  // The keys (by PC scan code) that this host's input holds down now: what a game taken over
+  // from a replay goes on with. A script starts with none held.
+  virtual std::bitset<128> KeysHeld() const { return {}; }
 };
 
 }  // namespace estirpe::host

@@ -99,9 +99,13 @@ bool Machine::Sync() {
   Present();
   if (!inputDue_) return false;
   inputDue_ = false;
-  const std::vector<host::Event> events = host_.TakeEvents(now_);
-  for (const host::Event& event : events) keyboard_.Deliver(event);
-  if (events.empty()) return false;
+  bool any = false;
+  do {
+    const std::vector<host::Event> events = host_.TakeEvents(now_);
+    for (const host::Event& event : events) keyboard_.Deliver(event);
+    any = any || !events.empty();
+  } while (host_.EventsPending());
+  if (!any) return false;
   lastActivity_ = now_;
   return true;
 }

@@ -133,10 +133,17 @@ TEST_F(ProgramRunTest, HelpAndVersionTellTheTruthAndUsageErrorsFail) {
   EXPECT_EQ(version.out.rfind("estirpe ", 0), 0u);
 }
 
+// The kept game's replay taken over at `tick` by a script.
+Arguments TakingOver(const std::string& tick) {
+  return {"--headless", "--replay",         ESTIRPE_WINDOW_GAME,
+          "--data",     ESTIRPE_BUILT_DATA, "--take-over",
+          tick,         "--script",         estirpe::testing::kNullDevice};
+}
+
 TEST_F(ProgramRunTest, EveryCommandLineErrorHasTheUsageStatusAndSaysWhy) {
   struct Case {
     Arguments arguments;
-    const char* said;
+    std::string said;
   };
   const Case cases[] = {
       {{"--bogus"}, "--bogus"},
@@ -161,13 +168,41 @@ TEST_F(ProgramRunTest, EveryCommandLineErrorHasTheUsageStatusAndSaysWhy) {
       {{"--headless", "--script", "x", "--records", ""}, "--records: the file name is empty"},
       {{"--replay", ""}, "--replay: the file name is empty"},
       {{"--headless", "--script", ""}, "--script: the file name is empty"},
+      // A tick to take a replay over at: a whole number, and one the recording reaches.
+      {TakingOver("abc"), "--take-over: 'abc' is not a whole number from 0 to 1099511627776"},
+      {TakingOver("-1"), "--take-over: '-1' is not a whole number"},
+      {TakingOver("0x10"), "--take-over: '0x10' is not a whole number"},
+      {TakingOver(" 5"), "--take-over: ' 5' is not a whole number"},
+      {TakingOver(""), "--take-over: '' is not a whole number"},
+      {TakingOver("1e3"), "--take-over: '1e3' is not a whole number"},
+      // 2^47 and 2^64 ticks: once counted in cycles, they would have wrapped round to 0.
+      {TakingOver("140737488355328"), "--take-over: '140737488355328' is not from 0 to"},
+      {TakingOver("18446744073709551616"), "--take-over: '18446744073709551616' is not from"},
+      // What was given is quoted up to 40 characters.
+      {TakingOver(std::string(1000, '9')),
+       "--take-over: '" + std::string(40, '9') + "'... is not from 0 to 1099511627776\n"},
+      {TakingOver("701"),
+       "--take-over: tick 701 is past the end of " ESTIRPE_WINDOW_GAME " (tick 700)"},
+      {TakingOver("1099511627776"), "--take-over: tick 1099511627776 is past the end of"},
+      {{"--take-over", "5"}, "--take-over requires --"},
+      {Arguments(3, "a"), "The following arguments were not expected: a a a"},
   };
   for (const Case& c : cases) {
     const Result result = Run(c.arguments);
     EXPECT_EQ(result.status, 2) << Shown(c.arguments) << "\n" << result.err;
     EXPECT_NE(result.err.find(c.said), std::string::npos) << Shown(c.arguments) << "\n"
                                                           << result.err;
+    // One line, the program's, whoever found the error.
+    EXPECT_EQ(result.err.rfind("estirpe: ", 0), 0u) << Shown(c.arguments) << "\n" << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1)
+        << Shown(c.arguments) << "\n"
+        << result.err;
+    EXPECT_EQ(result.out, "") << Shown(c.arguments);
   }
+  // Up to its very last tick, the recording's game is there to take over.
+  const Result last = Run(TakingOver("700"));
+  EXPECT_EQ(last.status, 0) << last.err;
+  EXPECT_EQ(last.out, "replay taken over at tick 700\nscript done at tick 700\n");
   const Result largest = RunScript("wait 1\n", {"--seed", "18446744073709551615"});
   EXPECT_EQ(largest.status, 0) << largest.err;
 }
@@ -722,6 +757,57 @@ TEST_F(ProgramRunTest, TwoNamesOfOneFileAreRefusedBeforeAnythingIsWritten) {
   EXPECT_EQ(twice.status, 0) << twice.err;
 }
 
+TEST_F(ProgramRunTest, AStreamIsTheFileItIsOpenOnAndNoOutputOfTheRunMayBeIt) {
+  ESTIRPE_SKIP_ON_WINDOWS("/dev/stdin or /dev/fd names for a program's streams");
+  ASSERT_EQ(RunScript("wait 30\n", {"--record", In("game.rec")}).status, 0);
+  const std::string recording = Slurp(work / "game.rec");
+  std::ofstream(work / "keys.txt", std::ios::binary) << "wait 5\n";
+  const Tweak fromGame = [&](Command& command) { command.in = Input::FromFile(work / "game.rec"); };
+  const Arguments takeOver =
+      WithData({"--headless", "--take-over", "10", "--script", In("keys.txt")});
+  struct Case {
+    Arguments arguments;
+    std::string said;
+  };
+  const Case cases[] = {
+      {Then(takeOver, {"--replay", "/dev/stdin", "--record", In("game.rec")}),
+       "--replay /dev/stdin and --record " + In("game.rec")},
+      {Then(takeOver, {"--replay", "/dev/fd/0", "--record", "game.rec"}),
+       "--replay /dev/fd/0 and --record game.rec"},
+      {Then(takeOver, {"--replay", "/proc/self/fd/0", "--record", "./game.rec", "--wav", "x.wav"}),
+       "--replay /proc/self/fd/0 and --record ./game.rec"},
+  };
+  for (const Case& c : cases) {
+    const Result result = Run(c.arguments, fromGame);
+    EXPECT_EQ(result.status, 2) << Shown(c.arguments) << "\n" << result.err;
+    EXPECT_EQ(result.err, "estirpe: " + c.said + " are the same file\n") << Shown(c.arguments);
+    EXPECT_EQ(result.out, "") << Shown(c.arguments);
+    EXPECT_EQ(Slurp(work / "game.rec"), recording) << Shown(c.arguments);
+  }
+  EXPECT_FALSE(fs::exists(work / "x.wav"));
+
+  // A script read from its own file, which one of its commands would write.
+  const std::string script = "wait 5\ntext script.txt\n";
+  std::ofstream(work / "script.txt", std::ios::binary) << script;
+  const Result itself =
+      Run(WithData({"--headless", "--script", "/dev/stdin"}),
+          [&](Command& command) { command.in = Input::FromFile(work / "script.txt"); });
+  EXPECT_EQ(itself.status, 2) << itself.err;
+  EXPECT_EQ(itself.err,
+            "estirpe: --script /dev/stdin and /dev/stdin:2: text script.txt are the same file\n");
+  EXPECT_EQ(Slurp(work / "script.txt"), script);
+
+  // Another file on the stream, or a pipe, is no output of the run: it replays and is taken over.
+  const Result other =
+      Run(Then(takeOver, {"--replay", "/dev/stdin", "--record", In("taken.rec")}), fromGame);
+  EXPECT_EQ(other.status, 0) << other.err;
+  EXPECT_EQ(other.out, "replay taken over at tick 10\nscript done at tick 15\n");
+  const Result piped =
+      Run(Then(takeOver, {"--replay", "/dev/stdin", "--record", In("game.rec")}), Piped(recording));
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, "replay taken over at tick 10\nscript done at tick 15\n");
+}
+
 TEST_F(ProgramRunTest, AStreamsNameWritesIntoTheStreamAndAClosedOneIsAnError) {
   ESTIRPE_SKIP_ON_WINDOWS("/dev/stdout or /dev/fd names for a program's streams");
   // Written into the stream where it stands: the program's own line comes after.
@@ -946,6 +1032,85 @@ TEST_F(ProgramRunTest, AReplayThatDiffersSaysWhichPartAndTheInputSinceTheLastMat
                                   ")\n  what differs: the recording does not say (its checksums "
                                   "have no parts)\n"),
             std::string::npos);
+}
+
+TEST_F(ProgramRunTest, AMomentWithAnyNumberOfRecordsCostsAReplayNoMoreMemoryThanAFew) {
+  ESTIRPE_SKIP_ON_WINDOWS("a program's peak memory, as the system tells it when it ends");
+  // A run's own recording gives the header and the first checksum; then one moment's downs, and
+  // a checksum that cannot match, so that the report lists the input since the first.
+  ASSERT_EQ(RunScript("wait 1\n", {"--record", In("short.rec")}).status, 0);
+  const std::string recorded = Slurp(work / "short.rec");
+  const std::string start = recorded.substr(0, recorded.find('\n', recorded.find("0+0 sum ")) + 1);
+  const auto replay = [&](std::size_t downs) {
+    {
+      std::ofstream file(work / "moment.rec", std::ios::binary);
+      file << start;
+      for (std::size_t i = 0; i < downs; ++i) file << "0+0 down 30\n";
+      file << "0+0 sum 0123456789abcdef\n";
+    }
+    return Run(WithData({"--headless", "--replay", In("moment.rec")}));
+  };
+  const Result few = replay(100);
+  const Result many = replay(3'000'000);
+  for (const Result* result : {&few, &many}) {
+    EXPECT_EQ(result->status, 5) << result->err;
+    EXPECT_EQ(LastLine(result->err), "    0+0 down 30") << result->err;
+  }
+  // The report still names the last checksum that matched and how much input came since.
+  const int line = static_cast<int>(std::count(start.begin(), start.end(), '\n'));
+  EXPECT_NE(many.err.find("replay differs at tick 0: the state is not the recorded one (line " +
+                          std::to_string(line + 3'000'001) + ")"),
+            std::string::npos)
+      << many.err;
+  EXPECT_NE(many.err.find("the input since the last checksum that matched (tick 0, line " +
+                          std::to_string(line) + "):\n    (and 2999936 more before these)\n"),
+            std::string::npos)
+      << many.err;
+  EXPECT_EQ(std::count(many.err.begin(), many.err.end(), '\n'), 64 + 4) << many.err;
+  // Such a moment made by a run, handed over in parts, replays as it was played.
+  std::string keys = "wait 30\n";
+  for (int i = 0; i < 3000; ++i) keys += "down P\nup P\n";
+  ASSERT_EQ(RunScript(keys + "wait 40\n", {"--record", In("keys.rec")}).status, 0);
+  const std::string keysRecorded = Slurp(work / "keys.rec");
+  ASSERT_NE(keysRecorded.find("\n30+0 down 25\n30+0 text \"p\"\n30+0 up 25\n"), std::string::npos);
+  EXPECT_GT(std::count(keysRecorded.begin(), keysRecorded.end(), '\n'), 6000);
+  const Result keysReplayed = Run(WithData({"--headless", "--replay", In("keys.rec")}));
+  EXPECT_EQ(keysReplayed.status, 0) << keysReplayed.err;
+  EXPECT_EQ(LastLine(keysReplayed.out), "replay matches at tick 70: the script ran out");
+#ifndef __SANITIZE_ADDRESS__  // whose quarantine keeps what was freed
+  // Held all at once, the downs would take some 40 bytes each: 120 MB and more.
+  ASSERT_GT(few.peakKilobytes, 0);
+  EXPECT_LT(many.peakKilobytes, few.peakKilobytes + 32 * 1024)
+      << few.peakKilobytes << " kB for 100 records, " << many.peakKilobytes << " kB for 3000000";
+#endif
+}
+
+TEST_F(ProgramRunTest, AScriptWithAnyNumberOfKeysAtOneMomentCostsNoMoreMemoryThanAFew) {
+  ESTIRPE_SKIP_ON_WINDOWS("a program's peak memory, as the system tells it when it ends");
+  const auto run = [&](std::size_t keys) {
+    {
+      std::ofstream file(work / "keys.txt", std::ios::binary);
+      file << "wait 30\n";
+      for (std::size_t i = 0; i < keys; ++i) file << "down #25\n";
+      file << "wait 1\nstate " << In("state.json") << "\n";
+    }
+    return Run(WithData({"--headless", "--script", In("keys.txt")}));
+  };
+  const Result few = run(100);
+  const std::string fewState = Slurp(work / "state.json");
+  const Result many = run(3'000'000);
+  for (const Result* result : {&few, &many}) {
+    EXPECT_EQ(result->status, 0) << result->err;
+    EXPECT_EQ(result->out, "script done at tick 31\n");
+  }
+  // The key went down, again and again, as with a few presses.
+  EXPECT_EQ(Slurp(work / "state.json"), fewState);
+#ifndef __SANITIZE_ADDRESS__  // whose quarantine keeps what was freed
+  // Held all at once, the presses would take some 40 bytes each: 120 MB and more.
+  ASSERT_GT(few.peakKilobytes, 0);
+  EXPECT_LT(many.peakKilobytes, few.peakKilobytes + 32 * 1024)
+      << few.peakKilobytes << " kB for 100 keys, " << many.peakKilobytes << " kB for 3000000";
+#endif
 }
 
 TEST_F(ProgramRunTest, RecordingsThatCannotBeReplayedHereAreRefusedBeforeAnythingRuns) {
@@ -1173,6 +1338,73 @@ TEST_F(ProgramRunTest, AReplayTakenOverPlaysOnAndItsRecordingReplaysFromTheStart
   EXPECT_EQ(plain.status, 0) << plain.err;
   EXPECT_FALSE(fs::exists(work / "never.rec"));
   EXPECT_NE(plain.err.find("was not taken over"), std::string::npos) << plain.err;
+}
+
+TEST_F(ProgramRunTest, AGameTakenOverAtAnyMomentReplaysWithTheKeysHeldThenAndItsFirstInput) {
+  // The game ends holding P (to the right) and the space bar: a player going on from its end
+  // finds them held.
+  const Result played = RunScript(
+      "wait 30\ndown 1\nwait 40\nup 1\nwait 5\ndown P\nwait 40\ndown SPACE\nwait 2\nup SPACE\n"
+      "wait 10\ndown SPACE\nwait 50\n",
+      {"--record", In("game.rec")});
+  ASSERT_EQ(played.status, 0) << played.err;
+  const std::int64_t end = RecordLines(Slurp(work / "game.rec")).back().at / 65536;
+  // The live input at the take-over moment itself, before its first wait: one script lets go
+  // of the held keys and presses another, one leaves them to the take-over and presses on.
+  std::ofstream(work / "release.txt", std::ios::binary)
+      << "up P\nup SPACE\ndown O\nwait 3\nup O\ndown SPACE\nwait 4\n";
+  std::ofstream(work / "press.txt", std::ios::binary) << "down O\nwait 6\nup O\nwait 2\n";
+  std::vector<std::int64_t> moments = {0, 1, 29, 30, 31, 70, 75, 76};
+  for (std::int64_t tick = end - 60; tick <= end; ++tick) moments.push_back(tick);
+  // One script or the other from one tick to the next, the last (at the end) pressing on.
+  for (const std::int64_t tick : moments) {
+    const char* script = (end - tick) % 2 == 0 ? "press.txt" : "release.txt";
+    const std::string at = std::to_string(tick);
+    const Result taken = Run(WithData({"--headless", "--replay", In("game.rec"), "--take-over", at,
+                                       "--script", In(script), "--record", In("all.rec")}));
+    ASSERT_EQ(taken.status, 0) << at << " " << script << ": " << taken.err;
+    const Result replayed = Run(WithData({"--headless", "--replay", In("all.rec")}));
+    EXPECT_EQ(replayed.status, 0) << at << " " << script << ": " << replayed.err;
+    EXPECT_EQ(LastLine(replayed.out).rfind("replay matches at tick ", 0), 0u)
+        << at << " " << script << ": " << replayed.out;
+  }
+  // At the end, the state handed over is checked, and the keys the player does not hold are
+  // let go there, before the player's own first key.
+  const std::string seam = Slurp(work / "all.rec");
+  const std::string at = "\n" + std::to_string(end) + "+0 ";
+  const std::size_t takeOver = seam.find(at + "takeover" + at + "sum ");
+  ASSERT_NE(takeOver, std::string::npos) << seam;
+  const std::size_t letGo = seam.find(at + "up 25" + at + "up 57" + at + "down 24\n");
+  EXPECT_NE(letGo, std::string::npos) << seam.substr(takeOver);
+}
+
+TEST_F(ProgramRunTest, ATakeOverAtAChecksumsOwnTickKeepsThatChecksum) {
+  ASSERT_EQ(RunScript("wait 30\ndown 1\nwait 40\nup 1\nwait 5\ndown P\nwait 300\n",
+                      {"--record", In("game.rec")})
+                .status,
+            0);
+  // Its checksums 90 ticks apart up to tick 252, as far apart as a recording may have them.
+  std::vector<RecordLine> lines;
+  for (const RecordLine& line : RecordLines(Slurp(work / "game.rec"))) {
+    const bool sum = line.text.find(" sum ") != std::string::npos;
+    const std::int64_t tick = line.at / 65536;
+    if (sum && tick < 252 && tick % 90 != 0) continue;
+    lines.push_back(line);
+  }
+  const std::string thin = Joined(lines);
+  ASSERT_NE(thin.find("\n90+0 sum "), std::string::npos) << thin;
+  ASSERT_NE(thin.find("\n180+0 sum "), std::string::npos) << thin;
+  std::ofstream(work / "thin.rec", std::ios::binary) << thin;
+  ASSERT_EQ(Run(WithData({"--headless", "--replay", In("thin.rec")})).status, 0);
+  std::ofstream(work / "on.txt", std::ios::binary) << "wait 100\n";
+  for (const char* tick : {"90", "180"}) {
+    const Result taken = Run(WithData({"--headless", "--replay", In("thin.rec"), "--take-over",
+                                       tick, "--script", In("on.txt"), "--record", In("on.rec")}));
+    ASSERT_EQ(taken.status, 0) << tick << ": " << taken.err;
+    const Result replayed = Run(WithData({"--headless", "--replay", In("on.rec")}));
+    EXPECT_EQ(replayed.status, 0) << tick << ": " << replayed.err;
+    EXPECT_NE(Slurp(work / "on.rec").find(std::string("\n") + tick + "+0 sum "), std::string::npos);
+  }
 }
 
 }  // namespace

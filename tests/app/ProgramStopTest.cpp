@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -202,6 +203,43 @@ TEST_F(ProgramStopTest, ASignalIgnoredWhenTheProgramStartsStaysIgnored) {
   EXPECT_EQ(status->signal, SIGTERM) << status->status;
 }
 
+TEST_F(ProgramStopTest, ASignalEndsAReplayBeforeItsTakeOverAndNothingIsRecorded) {
+  // The recording comes through a FIFO. The signal is sent while the program waits for it, so
+  // that it is caught before the replay's unseen run up to the take-over starts, whatever the
+  // machine's speed: that run must stop at once, before its take-over, writing nothing.
+  const std::string recording = Slurp(ESTIRPE_WINDOW_GAME);
+  struct Case {
+    int signal;
+    const char* name;
+  };
+  for (const Case& c : {Case{SIGINT, "SIGINT"}, Case{SIGTERM, "SIGTERM"}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove(In("replay.fifo"));
+    ASSERT_EQ(::mkfifo(In("replay.fifo").c_str(), 0600), 0);
+    std::ofstream(In("taken.rec"), std::ios::binary) << "old";
+    Running run(Writing({ESTIRPE_BINARY, "--data", ESTIRPE_BUILT_DATA, "--headless", "--replay",
+                         In("replay.fifo").string(), "--take-over", "700", "--script",
+                         In("script.txt").string(), "--record", In("taken.rec").string()},
+                        {}, "stdout", "stderr"));
+    {
+      // Opened once the program opens it to read, long after its handlers are in place.
+      std::ofstream fifo(In("replay.fifo"), std::ios::binary);
+      run.Signal(c.signal);
+      fifo << recording;
+    }
+    const std::optional<Result> status = run.Wait(60s);
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_EQ(status->signal, c.signal) << status->status;
+    EXPECT_EQ(Slurp(In("stderr")), std::string("estirpe: interrupted by ") + c.name +
+                                       " at tick 0\nestirpe: note: the replay was not taken "
+                                       "over: " +
+                                       In("taken.rec").string() + " was not written\n");
+    EXPECT_EQ(Slurp(In("stdout")), "");
+    EXPECT_EQ(Slurp(In("taken.rec")), "old");
+    ExpectOnly({"script.txt", "stdout", "stderr", "replay.fifo", "taken.rec"});
+  }
+}
+
 // No display: DISPLAY and WAYLAND_DISPLAY unset. SDL would fall back to its off-screen driver.
 const Environment kNoDisplay = {
     {"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"SDL_AUDIODRIVER", "dummy"}};
@@ -229,6 +267,38 @@ TEST_F(ProgramStopTest, APlaySessionNeedsADisplayUnlessTheUserChoseTheVideoDrive
   const auto chosen = StartRecorded({}, With(kNoDisplay, "SDL_VIDEODRIVER", "offscreen"));
   ASSERT_TRUE(CameToRun(*chosen)) << Slurp(In("stderr"));
   ExpectStoppedBy(*chosen, SIGTERM, "SIGTERM");
+}
+
+TEST_F(ProgramStopTest, AStopSignalEndsAWindowReplayStandingAtItsEnd) {
+  // A recording that ends where it starts: the replay stands at its end from its first wait,
+  // where the window waits for the viewer's keys. Made by another version, it says so at once,
+  // once the program can take a signal.
+  std::ofstream(In("empty.txt"), std::ios::binary);
+  const auto made = Start(
+      {"--headless", "--script", In("empty.txt").string(), "--record", In("end.rec").string()});
+  ASSERT_EQ(made->Wait().status, 0) << Slurp(In("stderr"));
+  std::string recording = Slurp(In("end.rec"));
+  const std::size_t version = recording.find("\nprogram ");
+  ASSERT_NE(version, std::string::npos);
+  recording.replace(version, recording.find('\n', version + 1) - version, "\nprogram 0.0.9");
+  std::ofstream(In("end.rec"), std::ios::binary) << recording;
+  ASSERT_NE(recording.find("\n0+0 end stopped "), std::string::npos) << recording;
+
+  const Environment window = {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}};
+  for (const auto& [signal, signalName] : {std::pair{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}}) {
+    SCOPED_TRACE(signalName);
+    const auto run = Start({"--replay", In("end.rec").string()}, window);
+    for (;;) {
+      if (Slurp(In("stderr")).find("0.0.9") != std::string::npos) break;
+      ASSERT_FALSE(run->Wait(1ms)) << Slurp(In("stderr"));
+    }
+    run->Signal(signal);
+    const Result ended = run->Wait();
+    EXPECT_EQ(ended.signal, signal) << ended.status << " " << Slurp(In("stderr"));
+    EXPECT_EQ(LastLine(Slurp(In("stderr"))),
+              std::string("estirpe: interrupted by ") + signalName + " at tick 0");
+    EXPECT_EQ(Slurp(In("stdout")), "replay matches at tick 0: the script ran out\n");
+  }
 }
 
 // A private X server, on a display number of its own choosing.

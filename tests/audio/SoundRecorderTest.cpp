@@ -27,7 +27,7 @@ class TempDir : public ::testing::Test {
   void SetUp() override {
     dir_ =
         estirpe::testing::TempPath(std::string("estirpe-audio-") +
-                                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }

@@ -1,13 +1,15 @@
 // The recording's text: what the writer writes reads back the same, and what is damaged is
-// refused naming its line.
+// refused naming its line. And how a replay hands over a moment with very many records.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <streambuf>
 #include <vector>
 
 #include "host/record/Recording.h"
+#include "host/record/ReplayHost.h"
 #include "support/EndlessInput.h"
 
 namespace estirpe::host::record {
@@ -159,6 +161,45 @@ TEST(Recording, DamageIsRefusedNamingTheLine) {
           << error.what() << "\nwanted: " << c.said;
     }
   }
+}
+
+// A host with nothing of its own: the replay's records are all the input there is.
+class Nowhere : public Host {
+ public:
+  Cycles Wait(Cycles /*now*/, Cycles deadline) override { return deadline; }
+  std::vector<Event> TakeEvents(Cycles /*now*/) override { return {}; }
+  void Present(const Frame& /*frame*/) override {}
+  void Sound(const SpeakerEntry& /*entry*/) override {}
+};
+
+TEST(Replay, AMomentsEventsComeInBoundedPartsAndItsChecksumIsOfTheStateBeforeThemAll) {
+  // The state is the number of events taken in. A checksum at a moment is of the state before
+  // that moment's input, wherever it stands among its records, as the recorder takes it.
+  std::string text = std::string(kHeader) + "0+0 sum 0000000000000000\n";
+  for (int i = 0; i < 5000; ++i) text += "0+0 down 30\n";
+  text += "0+0 sum 0000000000000000\n1+0 sum 0000000000001388\n1+0 end quit 0000000000001388\n";
+  const Recording recording = Read(text);
+  Nowhere inner;
+  std::uint64_t taken = 0;
+  ReplayHost replay(inner, recording, [&taken] { return taken; });
+  std::size_t parts = 0;
+  std::size_t largest = 0;
+  do {
+    const std::vector<Event> events = replay.TakeEvents(0);
+    taken += events.size();
+    largest = std::max(largest, events.size());
+    ++parts;
+  } while (replay.EventsPending());
+  EXPECT_EQ(taken, 5000u);
+  EXPECT_GT(parts, 1u);
+  EXPECT_LE(largest, 1024u);
+  EXPECT_EQ(replay.LastChecked(), Cycles{0});
+  // The next moment's checksum is of the state after them all.
+  EXPECT_EQ(replay.Wait(0, 2 * kCyclesPerTick), kCyclesPerTick);
+  EXPECT_TRUE(replay.TakeEvents(kCyclesPerTick).empty());
+  EXPECT_FALSE(replay.EventsPending());
+  EXPECT_EQ(replay.LastChecked(), kCyclesPerTick);
+  EXPECT_EQ(replay.Conclude(kCyclesPerTick, true), "replay matches at tick 1: the program quit");
 }
 
 }  // namespace

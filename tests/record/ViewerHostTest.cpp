@@ -1,17 +1,27 @@
-// Watching a replay: the viewer's keys, and seeks that land on the very state a straight replay
-// has at that moment, forward or back, however often.
+// Watching a replay: the viewer's keys, seeks that land on the very state a straight replay has
+// at that moment, forward or back, however often, requests made while a seek runs, and a game
+// taken over from the viewer that replays. The viewer's real clock is the test's own: nothing
+// here depends on how fast the machine is.
 
 #include "host/record/ViewerHost.h"
 
 #include <gtest/gtest.h>
 
+#include <bitset>
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "host/record/CarryOn.h"
+#include "host/record/RecordingHost.h"
 #include "host/record/ReplayHost.h"
 #include "platform/Machine.h"
 #include "shell/Program.h"
@@ -21,10 +31,18 @@ namespace estirpe::host::record {
 namespace {
 
 constexpr Cycles kTick = kCyclesPerTick;
+constexpr Cycles kSecond = kTimerHz;
+
+// The real time as the viewer reads it: it goes on by `step` at every reading, or stands still.
+ViewerHost::RealClock TestClock(std::chrono::milliseconds step = {}) {
+  auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+  return [now, step] { return *now += step; };
+}
 
 // The back-end, on the virtual clock: every wait runs out at once, and one after another, each
 // a while of its own clock after the one before, it does something to the viewer (as a key
-// would). Its clock runs with the PC's at x1, and stands still while the PC runs unseen.
+// would). Its clock runs with the PC's at x1, and stands still while the PC runs unseen. The
+// keys it is given are the player's, taken at the next look.
 class Backdrop : public Host {
  public:
   Cycles Wait(Cycles /*now*/, Cycles deadline) override {
@@ -34,13 +52,17 @@ class Backdrop : public Host {
     }
     return deadline;
   }
-  std::vector<Event> TakeEvents(Cycles) override { return {}; }
+  std::vector<Event> TakeEvents(Cycles) override { return std::exchange(keys, {}); }
   void Present(const Frame&) override { ++presents; }
   void Sound(const SpeakerEntry& entry) override { sounds.push_back(entry); }
+  std::bitset<128> KeysHeld() const override { return held; }
 
   void Then(Cycles after, std::function<void()> act) { acts_.emplace_back(after, std::move(act)); }
+  void Press(std::uint8_t scanCode) { keys.emplace_back(KeyEvent{scanCode, true}); }
   int presents = 0;
   std::vector<SpeakerEntry> sounds;
+  std::vector<Event> keys;
+  std::bitset<128> held;
 
  private:
   Cycles last_ = 0;
@@ -83,7 +105,7 @@ std::map<Cycles, std::uint64_t> Replay(const std::vector<Cycles>& at,
                                        int* runs = nullptr) {
   const Recording recording = Kept();
   Backdrop backdrop;
-  ViewerHost viewer(backdrop, recording.length);
+  ViewerHost viewer(backdrop, recording.length, TestClock());
   if (watch) watch(backdrop, viewer);
   Host& below = watch ? static_cast<Host&>(viewer) : backdrop;
   std::map<Cycles, std::uint64_t> sums;
@@ -139,7 +161,7 @@ TEST(ViewerHostTest, ASeekLandsOnTheStateAStraightReplayHasThere) {
 TEST(ViewerHostTest, UnseenRunsNeitherShowNorSound) {
   const Recording recording = Kept();
   Backdrop backdrop;
-  ViewerHost viewer(backdrop, recording.length);
+  ViewerHost viewer(backdrop, recording.length, TestClock());
   viewer.SeekTo(600 * kTick);
   EXPECT_FALSE(viewer.ShowsFrames());
   viewer.Sound({10, 440.0, 4, 0});
@@ -169,6 +191,287 @@ TEST(ViewerHostTest, KeysOfTheViewer) {
     const ViewerHost::Request request = ViewerHost::RequestOf(c.scanCode);
     EXPECT_EQ(request.command, c.command) << int{c.scanCode};
     EXPECT_EQ(request.value, c.value) << int{c.scanCode};
+  }
+}
+
+// A PC in place of the program, for the viewer's own rules: it waits a quarter of a tick at a
+// time and looks in after every wait, and it starts over at every seek back, as a replayed
+// program does. The viewer's real clock goes on 100 ms at every reading, so that the viewer
+// looks after the back-end, and takes its keys, while the PC runs unseen.
+struct StandIn {
+  static constexpr Cycles kMinute = 60 * kSecond;
+  static constexpr Cycles kLength = 60 * kMinute;  // an hour's recording
+
+  StandIn() : viewer(backdrop, kLength, TestClock(std::chrono::milliseconds(100))) {
+    viewer.OnTakeOver([this] { takenOver = now; });
+  }
+
+  // One wait and one look. At the end, where a replay ends, the viewer's wait there, once the
+  // back-end has a key for it.
+  void Step() {
+    try {
+      if (now >= kLength) {
+        if (backdrop.keys.empty()) {
+          if (Seeking()) landed = now;
+          return;
+        }
+        viewer.StartOver(viewer.WaitAtEnd(now));
+        now = 0;
+        ++runs;
+        return;
+      }
+      const bool seeking = Seeking();
+      const Cycles from = now;
+      now = viewer.Wait(now, std::min(now + kTick / 4, kLength));
+      if (seeking && !Seeking()) landed = from;
+      live = viewer.TakeEvents(now);
+    } catch (const SeekBack& back) {
+      viewer.StartOver(back.target);
+      now = 0;
+      ++runs;
+    }
+  }
+  // Steps on until `done`.
+  void Until(const std::function<bool()>& done) {
+    while (!done()) Step();
+  }
+  // Presses the key and steps on until the viewer has taken it: where the PC was then.
+  Cycles Press(std::uint8_t scanCode) {
+    backdrop.Press(scanCode);
+    Until([this] { return backdrop.keys.empty(); });
+    return now;
+  }
+  // Goes to `at` and stands there, seen.
+  void GoTo(Cycles at) {
+    viewer.SeekTo(at);
+    Until([&] { return landed == at; });
+    landed.reset();
+  }
+  bool Seeking() const { return viewer.SeekTarget().has_value(); }
+
+  Backdrop backdrop;
+  ViewerHost viewer;
+  Cycles now = 0;
+  std::optional<Cycles> landed;
+  std::optional<Cycles> takenOver;
+  std::vector<Event> live;
+  int runs = 0;
+};
+
+constexpr std::uint8_t kLeft = 75, kRight = 77, kEnd = 79, kTakeOverKey = 20, kPauseKey = 57;
+
+TEST(ViewerHostTest, RequestsMadeWhileASeekRunsCountFromWhereItGoes) {
+  constexpr Cycles kMinute = StandIn::kMinute;
+  constexpr Cycles kLength = StandIn::kLength;
+  struct Case {
+    const char* what;
+    Cycles from;                     // where the viewer stands first
+    std::vector<std::uint8_t> keys;  // pressed one after another, all but the first during the seek
+    Cycles lands;                    // from where the PC was when the first was taken
+    bool fromFirst = true;           // or from the recording's start
+  };
+  const Case cases[] = {
+      {"End, then Left twice", 10 * kSecond, {kEnd, kLeft, kLeft}, kLength - 10 * kSecond, false},
+      {"ten Lefts", 30 * kMinute, std::vector<std::uint8_t>(10, kLeft), -50 * kSecond},
+      {"Left, then Right", 30 * kMinute, {kLeft, kRight}, 0},
+      {"Right, then Left", 30 * kMinute, {kRight, kLeft}, 0},
+      {"End, then Right", 10 * kSecond, {kEnd, kRight}, kLength, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StandIn run;
+    run.GoTo(c.from);
+    std::optional<Cycles> first;
+    for (const std::uint8_t key : c.keys) {
+      const Cycles at = run.Press(key);
+      if (!first) first = at;
+      ASSERT_FALSE(run.landed) << "landed at " << *run.landed / kSecond << " s";
+      // The next comes while the seek still runs, the PC some way on.
+      run.Until([&] { return run.now != at; });
+      ASSERT_TRUE(run.Seeking()) << run.now / kSecond << " s";
+    }
+    run.Until([&] { return run.landed.has_value(); });
+    EXPECT_EQ(*run.landed, c.lands + (c.fromFirst ? *first : 0)) << *run.landed / kSecond << " s";
+  }
+
+  // Standing at the end, back twice: the second counts from the first.
+  StandIn run;
+  run.GoTo(kLength);
+  run.Press(kLeft);  // taken at the end: the run starts over
+  ASSERT_EQ(run.runs, 1);
+  run.Press(kLeft);
+  ASSERT_TRUE(run.Seeking());
+  run.Until([&] { return run.landed.has_value(); });
+  EXPECT_EQ(*run.landed, kLength - 10 * kSecond) << *run.landed / kSecond << " s";
+}
+
+TEST(ViewerHostTest, ATakeOverAskedForDuringASeekHappensWhereItGoesAndEndsIt) {
+  constexpr Cycles kMinute = StandIn::kMinute;
+  struct Case {
+    const char* what;
+    std::uint8_t seek;
+    Cycles at;  // from where the PC was when the seek's key was taken
+    bool fromThere = true;
+  };
+  for (const Case& c : {Case{"forward", kRight, 5 * kSecond}, Case{"back", kLeft, -5 * kSecond},
+                        Case{"to the end", kEnd, StandIn::kLength, false}}) {
+    SCOPED_TRACE(c.what);
+    StandIn run;
+    run.GoTo(30 * kMinute);
+    const Cycles asked = run.Press(c.seek);
+    run.Until([&] { return run.Seeking(); });
+    // T, its letter and a key of the game, at one look while the PC runs unseen.
+    run.backdrop.Press(kTakeOverKey);
+    run.backdrop.keys.emplace_back(TextEvent{"t"});
+    run.backdrop.Press(kRight);
+    run.Until([&] { return run.backdrop.keys.empty(); });
+    ASSERT_TRUE(run.Seeking());
+    ASSERT_FALSE(run.takenOver);
+    run.Until([&] { return run.takenOver.has_value(); });
+    EXPECT_EQ(*run.takenOver, c.at + (c.fromThere ? asked : 0)) << *run.takenOver / kSecond << " s";
+    // The seek is over: the picture is the player's game, and so is the key.
+    EXPECT_TRUE(run.viewer.Live());
+    EXPECT_FALSE(run.Seeking());
+    EXPECT_TRUE(run.viewer.ShowsFrames());
+    const int shown = run.backdrop.presents;
+    run.viewer.Present(Frame{320, 200, std::vector<std::uint32_t>(std::size_t{320} * 200)});
+    EXPECT_EQ(run.backdrop.presents, shown + 1);
+    ASSERT_EQ(run.live.size(), 1U);
+    const auto* key = std::get_if<KeyEvent>(run.live.data());
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->scanCode, kRight);
+  }
+
+  // At the end of a game that went on there, the run goes there again and is taken over there.
+  {
+    StandIn run;
+    run.viewer.GoesOnAtTheEnd(true);
+    run.GoTo(StandIn::kLength);
+    run.Press(kTakeOverKey);
+    EXPECT_EQ(run.runs, 1);
+    run.Until([&] { return run.takenOver.has_value(); });
+    EXPECT_EQ(*run.takenOver, StandIn::kLength);
+    EXPECT_TRUE(run.viewer.Live());
+  }
+  // Not where it quit: T does nothing there, the viewer's keys go on working.
+  {
+    StandIn run;
+    run.GoTo(StandIn::kLength);
+    run.backdrop.Press(kTakeOverKey);
+    run.Press(kLeft);
+    run.Until([&] { return run.landed.has_value(); });
+    EXPECT_EQ(*run.landed, StandIn::kLength - 5 * kSecond);
+    EXPECT_FALSE(run.takenOver);
+    EXPECT_FALSE(run.viewer.Live());
+  }
+
+  // Paused, T hands over the very state shown: the PC looks in at once.
+  StandIn run;
+  run.GoTo(30 * kMinute);
+  const Cycles paused = run.Press(kPauseKey);
+  ASSERT_TRUE(run.viewer.Paused());
+  run.Press(kTakeOverKey);
+  ASSERT_TRUE(run.takenOver.has_value());
+  EXPECT_EQ(*run.takenOver, paused);
+  EXPECT_EQ(run.now, paused + 1);
+}
+
+// The kept game watched in the viewer and taken over with T at `tick` (the viewer's clock), the
+// player holding `held` and pressing the right arrow at the take-over's own look, then playing
+// on for a second and closing the window. What was recorded.
+std::string TakenOver(Cycles tick, std::bitset<128> held, Cycles& at) {
+  const Recording recording = Kept();
+  Backdrop backdrop;
+  backdrop.held = held;
+  ViewerHost viewer(backdrop, recording.length, TestClock());
+  std::ostringstream text;
+  RecordingWriter writer(text, "taken.rec");
+  const shell::Program* current = nullptr;
+  ReplayHost replay(viewer, recording, [&] { return shell::StateChecksum(*current); });
+  RecordingHost recorder(replay, [&]() -> RecordingHost::StateSums {
+    shell::StateSums sums = shell::SplitStateChecksum(*current);
+    return {sums.whole, std::move(sums.parts)};
+  });
+  viewer.OnTakeOver([&] { replay.TakeOver(); });
+  replay.OnLive([&](Cycles live) {
+    at = live;
+    CarryOn(recording, replay, recording.header, writer, recorder, live);
+  });
+  backdrop.Then(tick * kTick, [&] {
+    backdrop.Press(kTakeOverKey);
+    backdrop.Press(kRight);
+  });
+  backdrop.Then(6 * kTick, [&] { backdrop.keys.emplace_back(KeyEvent{kRight, false}); });
+  backdrop.Then(2 * kTick, [&] { backdrop.Press(57); });
+  backdrop.Then(10 * kTick, [&] { throw WindowClosed{}; });
+  platform::Machine machine(recorder, {ESTIRPE_BUILT_DATA, recording.header.seed});
+  shell::Program program(machine);
+  current = &program;
+  try {
+    shell::Run(program);
+    recorder.End(machine.Now(), Ending::kQuit);
+  } catch (const WindowClosed&) {
+    recorder.End(machine.Now(), Ending::kClosed);
+  } catch (const ReplayEnded&) {
+  }
+  return text.str();
+}
+
+// What a straight replay of `text` says at its end; a ReplayDiffers if it differs.
+std::string Replayed(const std::string& text) {
+  std::istringstream in(text);
+  const Recording recording = ReadRecording(in, "taken.rec");
+  Backdrop backdrop;
+  const shell::Program* current = nullptr;
+  ReplayHost replay(backdrop, recording, [&] { return shell::StateChecksum(*current); });
+  platform::Machine machine(replay, {ESTIRPE_BUILT_DATA, recording.header.seed});
+  shell::Program program(machine);
+  current = &program;
+  try {
+    shell::Run(program);
+    return replay.Conclude(machine.Now(), true);
+  } catch (const ReplayEnded&) {
+    return replay.Conclude(machine.Now(), false);
+  }
+}
+
+TEST(ViewerHostTest, AGameTakenOverInTheViewerReplaysWithTheKeysHeldThenAndItsFirstInput) {
+  // Where the kept game holds keys (O, the space bar) and its last seconds, to its last look.
+  std::vector<Cycles> ticks;
+  for (Cycles tick = 356; tick <= 404; tick += 3) ticks.push_back(tick);
+  for (Cycles tick = 640; tick <= 700; tick += 2) ticks.push_back(tick);
+  for (const Cycles tick : ticks) {
+    for (const bool holding : {false, true}) {
+      std::bitset<128> held;
+      if (holding) held.set(24).set(57);
+      Cycles at = -1;
+      const std::string text = TakenOver(tick, held, at);
+      ASSERT_GE(at, tick * kTick) << tick << ": not taken over";
+      try {
+        const std::string said = Replayed(text);
+        EXPECT_EQ(said.rfind("replay matches at tick ", 0), 0U) << tick << ": " << said;
+      } catch (const ReplayDiffers& differs) {
+        ADD_FAILURE() << tick << (holding ? " holding O and space" : "") << ": " << differs.what();
+      }
+    }
+  }
+
+  // O held by the replay at tick 370 is let go unless the player holds it too.
+  for (const bool holding : {false, true}) {
+    Cycles at = -1;
+    const std::string text =
+        TakenOver(370, holding ? std::bitset<128>().set(24) : std::bitset<128>(), at);
+    // Lines at the take-over's moment, one after another.
+    const auto lines = [&](std::initializer_list<const char*> records) {
+      std::string joined;
+      for (const char* record : records)
+        joined.append("\n").append(FormatMoment(at)).append(" ").append(record);
+      return joined;
+    };
+    const std::size_t seam = text.find(lines({"takeover", "sum "}));
+    ASSERT_NE(seam, std::string::npos) << text;
+    const std::size_t letGo = text.find(lines({"up 24", "down 77\n"}), seam);
+    EXPECT_EQ(letGo != std::string::npos, !holding) << text.substr(seam, 200);
   }
 }
 

@@ -71,6 +71,8 @@ struct Result {
   // What it wrote where its output or error was captured.
   std::string out;
   std::string err;
+  // POSIX: the most memory it held at once (its peak resident size); 0 where not measured.
+  long peakKilobytes = 0;
 };
 
 // A program started apart, for a test that signals or watches it while it runs. Stop signals

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -157,7 +158,7 @@ struct Running::System {
   std::string err;
 
   // Once the program is reaped: the threads end with its streams.
-  Result Ended(int how) {
+  Result Ended(int how, const struct rusage& usage) {
     pid = -1;
     for (std::thread* thread : {&writer, &outReader, &errReader}) {
       if (thread->joinable()) thread->join();
@@ -171,6 +172,7 @@ struct Running::System {
     }
     result.out = std::move(out);
     result.err = std::move(err);
+    result.peakKilobytes = usage.ru_maxrss;  // Linux counts it in kilobytes
     return result;
   }
 };
@@ -268,9 +270,10 @@ Running::~Running() {
   if (system_->pid > 0) {
     ::kill(system_->pid, SIGKILL);
     int how = 0;
-    while (::waitpid(system_->pid, &how, 0) < 0 && errno == EINTR) {
+    struct rusage usage {};
+    while (::wait4(system_->pid, &how, 0, &usage) < 0 && errno == EINTR) {
     }
-    system_->Ended(how);
+    system_->Ended(how, usage);
   }
 }
 
@@ -279,7 +282,10 @@ std::optional<Result> Running::Wait(std::chrono::milliseconds most) {
   const auto until = std::chrono::steady_clock::now() + most;
   for (;;) {
     int how = 0;
-    if (::waitpid(system_->pid, &how, WNOHANG) == system_->pid) return system_->Ended(how);
+    struct rusage usage {};
+    if (::wait4(system_->pid, &how, WNOHANG, &usage) == system_->pid) {
+      return system_->Ended(how, usage);
+    }
     if (std::chrono::steady_clock::now() >= until) return std::nullopt;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
@@ -288,10 +294,11 @@ std::optional<Result> Running::Wait(std::chrono::milliseconds most) {
 Result Running::Wait() {
   if (system_->pid <= 0) throw std::logic_error("waited for a program already ended");
   int how = 0;
-  while (::waitpid(system_->pid, &how, 0) < 0) {
-    if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
+  struct rusage usage {};
+  while (::wait4(system_->pid, &how, 0, &usage) < 0) {
+    if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "wait4");
   }
-  return system_->Ended(how);
+  return system_->Ended(how, usage);
 }
 
 void Running::Signal(int signal) const {

@@ -11,7 +11,9 @@ import functools
 import http.server
 import json
 import os
+import random
 import shutil
+import string
 import socket
 import subprocess
 import sys
@@ -83,8 +85,16 @@ class Cuttable(http.server.ThreadingHTTPServer):
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    """Answers 500 for the files named in its server's `refused`, as a failing server would."""
+
     def log_message(self, *args):
         pass
+
+    def do_GET(self):
+        if urllib.parse.urlsplit(self.path).path.lstrip("/") in getattr(self.server, "refused", ()):
+            self.send_error(500)
+            return
+        super().do_GET()
 
 
 class PageTest(unittest.TestCase):
@@ -679,6 +689,46 @@ class RecordsTest(PageTest):
         self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
         self.browser.keys(("up", "1"))
 
+    def test_a_damaged_table_too_large_to_set_aside_is_downloaded_and_a_new_one_starts(self):
+        downloads = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, downloads, ignore_errors=True)
+        self.browser.cdp("Browser.setDownloadBehavior",
+                         {"behavior": "allow", "downloadPath": downloads})
+        # The most one item of the storage may hold, found by trying; a damaged table of
+        # three fifths of it fits once but not twice.
+        most = self.browser.run("""
+            const fits = (n) => {
+              try { localStorage.setItem('probe', 'x'.repeat(n)); return true; }
+              catch (error) { return false; } finally { localStorage.removeItem('probe'); }
+            };
+            let low = 1, high = 1;
+            while (fits(high)) { low = high; high *= 2; }
+            while (high - low > 1024) {
+              const middle = Math.floor((low + high) / 2);
+              if (fits(middle)) low = middle; else high = middle;
+            }
+            return low;""")
+        damaged = "estirpe records 1\n" + "x" * (most * 3 // 5)
+        self.browser.run(f"localStorage.setItem('{self.KEY}', arguments[0]);", damaged)
+        self.load()
+        self.assertEqual(self.menu_table(), self.EMPTY)
+        notice = self.browser.wait_for(
+            "document.getElementById('notice').textContent.includes('dañada') && "
+            "document.getElementById('notice').textContent", timeout=10)
+        self.assertIn("se descarga como «estirpe-records-damaged.txt»", notice)
+        path = os.path.join(downloads, "estirpe-records-damaged.txt")
+        deadline = time.monotonic() + 20
+        while not os.path.exists(path):
+            self.assertLess(time.monotonic(), deadline, "no file downloaded")
+            time.sleep(0.1)
+        with open(path, encoding="utf-8", newline="") as file:
+            self.assertEqual(file.read(), damaged)
+        # The damaged table is gone from the storage: the next record starts a new one.
+        self.assertEqual(self.stored(), {})
+        self.load()
+        self.assertEqual(self.menu_table(), self.EMPTY)
+        self.assertIsNone(self.notice())
+
     def test_storage_that_cannot_be_used_is_said_and_the_game_plays(self):
         script = self.browser.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": """
             Object.defineProperty(window, 'localStorage', {
@@ -812,8 +862,8 @@ class AppTest(PageTest):
                   .then((names) => caches.open(names[0]).then((cache) => cache.keys())
                     .then((requests) => done({names, urls: requests.map((r) => r.url)})));""",
                 timeout=30)
-            self.assertEqual(len(cached["names"]), 1, cached["names"])
-            self.assertRegex(cached["names"][0], r"^estirpe-[0-9a-f]{16}$")
+            self.assertEqual(cached["names"], [cached["names"][0]])
+            self.assertRegex(cached["names"][0], r"^estirpe-[0-9a-f]{16} " + self.server.url + "$")
             files = sorted(name for name in os.listdir(SITE) if name != "sw.js")
             self.assertEqual(sorted(cached["urls"]), [self.server.url + name for name in files])
             self.load()
@@ -828,6 +878,101 @@ class AppTest(PageTest):
             self.browser.cdp("Network.emulateNetworkConditions", {
                 "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
             self.server.close()
+
+    def cache_names(self):
+        return sorted(self.browser.run_async(
+            "caches.keys().then(arguments[arguments.length - 1]);", timeout=10))
+
+    def worker_ready(self):
+        self.browser.run_async("navigator.serviceWorker.ready.then("
+                               "() => arguments[arguments.length - 1]());", timeout=30)
+
+    def test_a_failed_first_install_is_said_and_tried_again_at_the_next_start(self):
+        self.server = Server(SITE)
+        try:
+            self.server.httpd.refused = {"favicon.ico"}
+            self.load()
+            self.browser.wait_for("document.getElementById('notice').textContent"
+                                  ".includes('sin conexión')", timeout=30)
+            self.assertIn("se intentará otra vez", self.browser.run(
+                "return document.getElementById('notice').textContent;"))
+            self.assertEqual(self.cache_names(), [])
+            # The server mended, the next start installs the worker whole, and says nothing.
+            self.server.httpd.refused = set()
+            self.load()
+            self.worker_ready()
+            (name,) = self.cache_names()
+            urls = self.browser.run_async("""
+                caches.open(arguments[0]).then((cache) => cache.keys())
+                  .then((requests) => arguments[arguments.length - 1](
+                    requests.map((r) => r.url)));""", name, timeout=10)
+            files = sorted(n for n in os.listdir(SITE) if n != "sw.js")
+            self.assertEqual(sorted(urls), [self.server.url + n for n in files])
+            self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+            self.assertTrue(self.browser.run("return document.getElementById('notice').hidden"))
+        finally:
+            self.server.close()
+
+    def test_copies_of_the_site_on_one_origin_keep_their_own_offline_copies(self):
+        here = os.path.dirname(os.path.abspath(__file__))
+        worker = os.path.join(here, "..", "..", "src", "host", "web", "ServiceWorker.cmake")
+        template = os.path.join(here, "..", "..", "src", "host", "web", "site", "sw.js.in")
+        with tempfile.TemporaryDirectory() as folder:
+            for copy in ("a", "b"):
+                shutil.copytree(SITE, os.path.join(folder, copy))
+            self.server = Server(folder)
+            base = self.server.url
+            try:
+                names = {}
+                for copy in ("a", "b"):
+                    self.browser.open(base + copy + "/index.html")
+                    self.worker_ready()
+                # The same build in two places: a cache each.
+                for name in self.cache_names():
+                    names[name.split(" ")[1]] = name
+                self.assertEqual(sorted(names), [base + "a/", base + "b/"])
+                # Caches of the builds before scoped names: each goes with its own copy only.
+                self.browser.run_async("""
+                    const [base, done] = [arguments[0], arguments[arguments.length - 1]];
+                    Promise.all([['estirpe-000000000000000a', 'a'], ['estirpe-000000000000000b', 'b']]
+                      .map(([name, copy]) => caches.open(name).then((cache) =>
+                        cache.put(base + copy + '/index.html', new Response('old')))))
+                      .then(() => done());""", base, timeout=10)
+                # A new build at /b/, and no tab of the old one left: it takes over, and clears
+                # the old caches of /b/ alone.
+                b = os.path.join(folder, "b")
+                with open(os.path.join(b, "index.html"), encoding="utf-8") as file:
+                    page = file.read()
+                with open(os.path.join(b, "index.html"), "w", encoding="utf-8") as file:
+                    file.write(page.replace("<title>", '<meta name="build" content="2"><title>', 1))
+                subprocess.run(["cmake", f"-DSITE={b}", f"-DTEMPLATE={template}", "-P", worker],
+                               check=True, capture_output=True)
+                self.assertEqual(self.update(), "installed")
+                self.browser.open("about:blank")
+                self.browser.open(base + "b/index.html")
+                # A page is served by a worker only once its activation is done.
+                self.browser.wait_for("navigator.serviceWorker.controller && "
+                                      "document.querySelector('meta[name=build]')", timeout=30)
+                left = self.cache_names()
+                self.assertIn(names[base + "a/"], left)
+                self.assertIn("estirpe-000000000000000a", left)
+                self.assertNotIn("estirpe-000000000000000b", left)
+                self.assertEqual(len(left), 3, left)
+                # /a/ still plays offline.
+                self.browser.open("about:blank")
+                self.browser.cdp("Network.enable")
+                self.browser.cdp("Network.emulateNetworkConditions", {
+                    "offline": True, "latency": 0, "downloadThroughput": -1,
+                    "uploadThroughput": -1})
+                self.server.close()
+                self.browser.open(base + "a/index.html?seed=1")
+                self.browser.wait_for("window.estirpe && window.estirpe.drawTimes.length > 0")
+                self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+            finally:
+                self.browser.cdp("Network.emulateNetworkConditions", {
+                    "offline": False, "latency": 0, "downloadThroughput": -1,
+                    "uploadThroughput": -1})
+                self.server.close()
 
     def update(self):
         """Asks the page's worker to look for a new one: what became of it, or "none"."""
@@ -913,9 +1058,38 @@ class ReplayTest(PageTest):
     WINDOW_GAME = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "app",
                                "window-game.rec")
 
+    # What an address's recording may inflate to, at most.
+    MOST_INFLATED = 8 * 1024 * 1024
+    TOO_LONG = ("estirpe: the recording in the page's address inflates to more than 8388608 "
+                "bytes, longer than nine hours of play need: it is not taken")
+
     @staticmethod
     def address_data(text):
-        return base64.urlsafe_b64encode(zlib.compress(text.encode("utf-8"))).rstrip(b"=").decode()
+        data = text if isinstance(text, bytes) else text.encode("utf-8")
+        return base64.urlsafe_b64encode(zlib.compress(data)).rstrip(b"=").decode()
+
+    def window_game(self):
+        with open(self.WINDOW_GAME, "rb") as file:
+            return file.read()
+
+    def drop(self, name, data, wait=True):
+        """Drops a file called `name` holding the bytes `data` on the page, once it runs; the
+        result of replaying it, when told to wait for it."""
+        self.browser.open("about:blank")
+        self.load()
+        self.browser.wait_for("window.estirpe && window.estirpe.drawTimes.length > 0")
+        self.browser.run("""
+            const bytes = Uint8Array.from(atob(arguments[1]), (c) => c.charCodeAt(0));
+            const files = new DataTransfer();
+            files.items.add(new File([bytes], arguments[0]));
+            document.dispatchEvent(new DragEvent('drop', {dataTransfer: files, cancelable: true}));
+        """, name, base64.b64encode(data).decode())
+        if wait:
+            return self.browser.wait_for("window.estirpeReplayResult", timeout=60)
+        return None
+
+    def report(self):
+        return self.browser.run("return document.getElementById('report').textContent")
 
     @staticmethod
     def data_directory():
@@ -924,8 +1098,8 @@ class ReplayTest(PageTest):
     def native_replay(self, text, name="partida.rec"):
         """The native replay's last line, named and with its data files where the page has them."""
         with tempfile.TemporaryDirectory() as work:
-            with open(os.path.join(work, name), "w", encoding="utf-8") as file:
-                file.write(text)
+            with open(os.path.join(work, name), "wb") as file:
+                file.write(text if isinstance(text, bytes) else text.encode("utf-8"))
             run = subprocess.run([NATIVE, "--headless", "--replay", name,
                                   "--data", self.data_directory()],
                                  cwd=work, capture_output=True, text=True, timeout=120)
@@ -1065,6 +1239,169 @@ class ReplayTest(PageTest):
         self.assertNotIn("#replay", self.browser.run("return location.href"))
         self.browser.run("location.reload();")
         self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+
+    def test_a_control_character_or_a_stray_byte_is_read_as_natively(self):
+        lines = self.window_game().splitlines(keepends=True)
+        self.assertEqual(lines[11], b'45+14336 text "3"\n')
+        nul = b"".join(lines[:11] + [b'45+14336 text "\x003"\n'] + lines[12:])
+        # A byte that is no UTF-8, shown as the desktop shows it, not as a character put for it.
+        stray = b"".join(lines[:1] + [b"\xffprogram 0.1.0\n"] + lines[2:])
+        native = {"nul": self.native_replay(nul), "stray": self.native_replay(stray)}
+        self.assertEqual(native["nul"],
+                         "estirpe: partida.rec line 12: a control character at column 16")
+        self.assertEqual(native["stray"],
+                         "estirpe: partida.rec line 2: not expected here: \\xffprogram")
+        for name, data in (("nul", nul), ("stray", stray)):
+            with self.subTest(name, through="a file"):
+                result = self.drop("partida.rec", data)
+                self.assertEqual(result["line"], native[name])
+                self.assertFalse(result["matches"])
+            with self.subTest(name, through="the address"):
+                result = self.replay_in_page(self.address_data(data), timeout=30)
+                self.assertEqual(result["line"], native[name])
+
+    def test_a_replayed_file_is_downloaded_byte_for_byte(self):
+        downloads = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, downloads, ignore_errors=True)
+        self.browser.cdp("Browser.setDownloadBehavior",
+                         {"behavior": "allow", "downloadPath": downloads})
+        lines = self.window_game().splitlines(keepends=True)
+        # Typed text that is no UTF-8 replays as natively, and stays what it was.
+        stray = b"".join(lines[:11] + [b'45+14336 text "\xff"\n'] + lines[12:])
+        self.drop("extraña.rec", stray, wait=False)
+        self.browser.wait_for("document.getElementById('replay-status').textContent", timeout=20)
+        self.browser.run("document.getElementById('download').click();")
+        deadline = time.monotonic() + 10
+        while not [n for n in os.listdir(downloads) if n.endswith(".rec")]:
+            self.assertLess(time.monotonic(), deadline, "no file downloaded")
+            time.sleep(0.1)
+        (name,) = os.listdir(downloads)
+        with open(os.path.join(downloads, name), "rb") as file:
+            self.assertEqual(file.read(), stray)
+
+    def test_a_files_own_name_stays_out_of_the_pages_files_and_is_shown_short(self):
+        good = self.window_game()
+        # Kept under the page's own name, it replaces no data file: the game replays.
+        result = self.drop("../data/T1.CMP", good)
+        self.assertTrue(result["matches"], result)
+        self.assertEqual(result["line"], self.native_replay(good))
+        other = good.replace(b"data T2.CMP 8aa3f2c9d9006bd4", b"data T2.CMP 0123456789abcdef")
+        long_name = "\x1b[2J" + "x" * 100_000 + ".rec"
+        result = self.drop(long_name, other)
+        shown = "\\x1B[2J" + "x" * 36 + "..."
+        self.assertEqual(result["line"],
+                         self.native_replay(other, "otra.rec").replace("otra.rec", shown))
+        self.assertEqual(self.report(), result["line"])
+
+    def test_an_address_past_nine_hours_of_play_is_refused_at_once_for_that(self):
+        lines = self.window_game().decode().splitlines(keepends=True)
+        self.assertEqual(lines[7], "0+0 sum 7820cea2ea59f538\n")
+        # Records the reader takes, a key pressed and let go at the start again and again.
+        filler = "0+0 down 30\n0+0 up 30\n"
+        valid = ("".join(lines[:8]) + filler * (self.MOST_INFLATED // len(filler) + 1) +
+                 "".join(lines[8:]))
+        # Zeros deflate a thousandfold: 400,000 characters of address that inflate to 300 MB.
+        zeros = zlib.compressobj(9)
+        bomb = b""
+        while len(bomb) < 300_000:
+            bomb += zeros.compress(bytes(1 << 20))
+        bomb += zeros.flush()
+        cases = [("valid records", self.address_data(valid)),
+                 ("zeros", base64.urlsafe_b64encode(bomb).rstrip(b"=").decode())]
+        for name, data in cases:
+            with self.subTest(name):
+                result = self.replay_in_page(data, timeout=30)
+                self.assertEqual(result, {"matches": False, "tick": 0, "line": self.TOO_LONG})
+                self.assertEqual(self.report(), self.TOO_LONG)
+
+    def test_a_seed_or_a_script_beside_a_replay_is_refused_on_the_page(self):
+        data = self.address_data(self.window_game())
+        cases = [("?seed=5", "?seed= y #replay="),
+                 ("?script=" + urllib.parse.quote("wait 5\n"), "?script= y #replay=")]
+        for query, said in cases:
+            with self.subTest(query):
+                self.browser.open("about:blank")
+                self.browser.open(self.server.url + "index.html" + query + "#replay=" + data)
+                result = self.browser.wait_for("window.estirpeReplayResult", timeout=30)
+                self.assertFalse(result["matches"])
+                self.assertIn(said, result["line"])
+                self.assertIn("una excluye a la otra", result["line"])
+                self.assertEqual(self.report(), result["line"])
+                self.assertEqual(self.browser.run("return window.estirpeScriptResult.last"),
+                                 result["line"])
+                self.assertTrue(self.browser.run(
+                    "return document.getElementById('end').hidden === false"))
+
+    def test_a_long_report_keeps_its_lines_and_its_place(self):
+        # A key pressed or let go every tick: a checksum among them, changed, is reported with
+        # the input since the last one that matched, a line each.
+        script = ["wait 20", "down 1", "wait 40", "up 1"]
+        script += ["down P", "wait 1", "up P", "down A", "wait 1", "up A"] * 60
+        script += ["down ESC", "wait 20", "up ESC", "wait 5"]
+        with tempfile.TemporaryDirectory() as work:
+            with open(os.path.join(work, "script"), "w", encoding="utf-8") as file:
+                file.write("\n".join(script) + "\n")
+            subprocess.run([NATIVE, "--headless", "--script", "script", "--record", "game.rec"],
+                           cwd=work, check=True, capture_output=True, timeout=120)
+            with open(os.path.join(work, "game.rec"), encoding="utf-8") as file:
+                lines = file.read().splitlines(keepends=True)
+        at = [i for i, line in enumerate(lines) if " sum " in line][7]
+        moment, _, whole, *parts = lines[at].split()
+        lines[at] = " ".join([moment, "sum", "0" * 16, *parts]) + "\n"
+        damaged = "".join(lines)
+        result = self.replay_in_page(self.address_data(damaged), timeout=60)
+        self.assertFalse(result["matches"])
+        self.assertGreater(result["line"].count("\n"), 20, result["line"])
+        self.assertEqual(result["line"].splitlines()[-1], self.native_replay(damaged))
+        looks = self.browser.run("""
+            const $ = (id) => document.getElementById(id);
+            const report = $('report');
+            const range = document.createRange();
+            range.selectNodeContents(report);
+            const tops = new Set(Array.from(range.getClientRects()).map((r) => Math.round(r.top)));
+            // The bar scrolls sideways when the viewer's line makes it too wide: what is past
+            // its edge is looked at where it is scrolled to.
+            const covered = ['again', 'mute', 'fullscreen', 'download', 'share', 'open']
+              .filter((id) => {
+                $(id).scrollIntoView({block: 'nearest', inline: 'nearest'});
+                const box = $(id).getBoundingClientRect();
+                return document.elementFromPoint(box.left + box.width / 2,
+                                                 box.top + box.height / 2) !== $(id);
+              });
+            return {lines: tops.size, covered: covered,
+                    bottom: report.getBoundingClientRect().bottom,
+                    again: $('again').getBoundingClientRect().top,
+                    scrolls: report.scrollHeight > report.clientHeight};""")
+        self.assertEqual(looks["covered"], [])
+        self.assertLessEqual(looks["bottom"], looks["again"])
+        self.assertTrue(looks["scrolls"], "a report this long scrolls in its place")
+        self.assertGreaterEqual(looks["lines"], result["line"].count("\n") + 1)
+
+    def test_a_game_too_long_for_an_address_is_downloaded_instead(self):
+        downloads = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, downloads, ignore_errors=True)
+        self.browser.cdp("Browser.setDownloadBehavior",
+                         {"behavior": "allow", "downloadPath": downloads})
+        lines = self.window_game().decode().splitlines(keepends=True)
+        # Typed text that deflates badly, enough for an address past Chromium's 2 MB.
+        letters = random.Random(24)
+        typed = ["0+0 text \"" + "".join(letters.choices(string.ascii_letters, k=1000)) + "\"\n"
+                 for _ in range(2600)]
+        long_game = "".join(lines[:8] + typed + lines[8:])
+        self.drop("larga.rec", long_game.encode())
+        self.browser.run("document.getElementById('share').click();")
+        notice = self.browser.wait_for(
+            "document.getElementById('notice').textContent.includes('demasiado larga') && "
+            "document.getElementById('notice').textContent", timeout=30)
+        self.assertIn("2097152", notice)
+        self.assertIn("«Abrir partida»", notice)
+        deadline = time.monotonic() + 20
+        while not [n for n in os.listdir(downloads) if n.endswith(".rec")]:
+            self.assertLess(time.monotonic(), deadline, "no file downloaded")
+            time.sleep(0.1)
+        (name,) = os.listdir(downloads)
+        with open(os.path.join(downloads, name), encoding="utf-8", newline="") as file:
+            self.assertEqual(file.read(), long_game)
 
     def test_the_download_is_the_recording_and_the_shared_address_replays(self):
         downloads = tempfile.mkdtemp()

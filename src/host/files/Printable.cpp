@@ -1,5 +1,6 @@
 #include "host/files/Printable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -62,6 +63,15 @@ std::string Printable(std::string_view text) {
     ++at;
   }
   return result;
+}
+
+std::string PrintableExcerpt(std::string_view text, std::size_t most) {
+  std::size_t end = 0;
+  for (std::size_t count = 0; end < text.size() && count < most; ++count) {
+    end += std::max<std::size_t>(Utf8Length(text, end), 1);
+  }
+  if (end == text.size()) return Printable(text);
+  return Printable(text.substr(0, end)) + "...";
 }
 
 }  // namespace estirpe::host::files

@@ -7,8 +7,13 @@
 
 namespace estirpe::host::files {
 
-std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
-  if (system::StreamNumber(path)) return std::nullopt;
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path, bool written) {
+  if (const std::optional<int> stream = system::StreamNumber(path)) {
+    // A stream is the file it is open on: /dev/stdin redirected from a file reads that file.
+    const system::Found found = system::LookAtStream(*stream, written);
+    if (found.error != 0 || found.kind != system::Kind::kRegular) return std::nullopt;
+    return FileIdentity{found.device, found.inode, {}};
+  }
   int error = 0;
   const std::filesystem::path target = system::Destination(path, error);
   const system::Found found = system::Look(target);

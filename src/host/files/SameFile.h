@@ -20,7 +20,10 @@ struct FileIdentity {
 };
 
 // The identity of the regular file, or the free name, that `path` stands for; nullopt for a
-// folder, a device, a pipe or a stream, which nothing written can destroy.
-std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+// folder, a device or a pipe, which nothing written can destroy. A name of one of the
+// program's own streams (/dev/stdin, /dev/fd/N) stands for the file that stream is open on,
+// if it is a regular one open for the use (`written` or read), and otherwise for nothing that
+// can be destroyed.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path, bool written);
 
 }  // namespace estirpe::host::files

@@ -71,6 +71,10 @@ std::string ComparableName(const std::filesystem::path& full);
 std::optional<int> StreamNumber(const std::filesystem::path& path);
 // The program's own stream `number`, for writing (EBADF when it is closed or read-only).
 Descriptor OpenStream(int number, int& error);
+// What the program's own stream `number` is open on, and which file: a stream redirected from
+// or to a file is that file. `error` is set when it is closed or not open for the use asked
+// (a closed standard stream's number may have gone to a file the program opened itself).
+Found LookAtStream(int number, bool forWriting);
 
 // Every Open... below takes a name that exists as it is; on Windows the descriptor is the C
 // runtime's, over a handle that lets others read the file and rename or delete its name.

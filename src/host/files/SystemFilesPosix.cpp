@@ -155,6 +155,27 @@ Descriptor OpenStream(int number, int& error) {
   return copy;
 }
 
+Found LookAtStream(int number, bool forWriting) {
+  Found found;
+  found.kind = Kind::kOther;
+  const int flags = ::fcntl(number, F_GETFL);
+  if (flags < 0) {
+    found.error = errno;
+    return found;
+  }
+  const int access = flags & O_ACCMODE;
+  if (access == (forWriting ? O_RDONLY : O_WRONLY)) {
+    found.error = EBADF;
+    return found;
+  }
+  struct stat info {};
+  if (::fstat(number, &info) != 0) {
+    found.error = errno;
+    return found;
+  }
+  return FoundOf(info);
+}
+
 Descriptor OpenInPlace(const fs::path& path, bool append, int& error) {
   error = 0;
   Descriptor file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC)));

@@ -278,6 +278,18 @@ Descriptor OpenStream(int number, int& error) {
   return copy;
 }
 
+// Not reached while StreamNumber names no stream here; the use is not checked.
+Found LookAtStream(int number, bool /*forWriting*/) {
+  const intptr_t handle = ::_get_osfhandle(number);
+  if (handle == -1) {
+    Found found;
+    found.kind = Kind::kOther;
+    found.error = EBADF;
+    return found;
+  }
+  return FoundOf(reinterpret_cast<HANDLE>(handle));
+}
+
 Descriptor OpenInPlace(const fs::path& path, bool append, int& error) {
   return OpenFile(path, OPEN_EXISTING, append, !append, error);
 }

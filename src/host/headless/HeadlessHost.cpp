@@ -29,7 +29,12 @@ Cycles HeadlessHost::Wait(Cycles now, Cycles deadline) {
 }
 
 void HeadlessHost::RunDueActions() {
+  pending_ = false;
   while (now_ >= due_) {
+    if (events_.size() == kMostEventsAtOnce) {
+      pending_ = true;
+      break;
+    }
     const std::optional<ScriptAction> action = next_.Next();
     if (!action) break;
     Perform(*action);

@@ -2,6 +2,7 @@
 // The host for tests and scripted runs: the emulated clock runs as fast as the program lets it,
 // never sleeping, and a script presses keys and writes pictures, text and state at its moments.
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -29,7 +30,10 @@ class HeadlessHost : public Host {
   // Time moves on to the deadline, but never past the script's next action.
   // Throws Interrupted once a signal has asked the program to stop.
   Cycles Wait(Cycles now, Cycles deadline) override;
+  // The events of the script's actions now due, at most kMostEventsAtOnce at a time: the rest,
+  // and the actions after them, at once after (EventsPending).
   std::vector<Event> TakeEvents(Cycles now) override;
+  bool EventsPending() const override { return pending_; }
   void Present(const Frame&) override {}
   // Pictures are taken by the script's shots, from the machine itself.
   bool ShowsFrames() const override { return false; }
@@ -38,6 +42,9 @@ class HeadlessHost : public Host {
   }
 
  private:
+  // So that a script with any number of keys at one moment costs no more memory than a few.
+  static constexpr std::size_t kMostEventsAtOnce = 1024;
+
   void RunDueActions();
   void Perform(const ScriptAction& action);
   // Writes one file of the script; a failure names the script's line.
@@ -49,6 +56,7 @@ class HeadlessHost : public Host {
   Cycles due_ = 0;  // when the next action may run
   Cycles now_ = 0;
   std::vector<Event> events_;
+  bool pending_ = false;  // more actions are due at this moment
   Inspector* inspector_ = nullptr;
   SoundSink sound_;
 };

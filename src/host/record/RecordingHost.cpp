@@ -11,20 +11,31 @@ Cycles RecordingHost::Wait(Cycles now, Cycles deadline) {
 }
 
 std::vector<Event> RecordingHost::TakeEvents(Cycles now) {
+  const bool recording = writer_ != nullptr;
+  // The state as it stands before this moment's input, which a replay sees the same way.
+  if (recording) ChecksumIfDue(now);
+  std::vector<Event> events = Inner().TakeEvents(now);
   if (writer_ == nullptr) {
     endedEarly_ = false;
-    return Inner().TakeEvents(now);
+    return events;
   }
-  // The state as it stands before this moment's input, which a replay sees the same way.
-  if (now >= nextChecksum_) {
-    const StateSums sums = checksum_();
-    writer_->WriteChecksum(now, sums.whole, sums.parts);
-    nextChecksum_ = (now / kChecksumPeriod + 1) * kChecksumPeriod;
+  if (!recording) {
+    // Begun in that call: a game taken over at this very moment, whose input from here on is
+    // the live one. The state is still the one before it, and the take-over stops a replay's
+    // wait here as a stop would.
+    ChecksumIfDue(now);
+    endedEarly_ = false;
   }
-  std::vector<Event> events = Inner().TakeEvents(now);
   for (const Event& event : events) writer_->WriteEvent(now, event);
   if (std::exchange(endedEarly_, false) && events.empty()) writer_->WriteStop(now);
   return events;
+}
+
+void RecordingHost::ChecksumIfDue(Cycles now) {
+  if (now < nextChecksum_) return;
+  const StateSums sums = checksum_();
+  writer_->WriteChecksum(now, sums.whole, sums.parts);
+  nextChecksum_ = (now / kChecksumPeriod + 1) * kChecksumPeriod;
 }
 
 }  // namespace estirpe::host::record

@@ -32,7 +32,8 @@ class RecordingHost : public ForwardingHost {
   RecordingHost(Host& inner, StateChecksum checksum)
       : ForwardingHost(inner), checksum_(std::move(checksum)) {}
 
-  // Records from now on into `writer`, the next checksum due at `nextChecksum`.
+  // Records from now on into `writer`, the next checksum due at `nextChecksum`. Called from
+  // within the inner host's look, that look is recorded already.
   void Begin(RecordingWriter& writer, Cycles nextChecksum) {
     writer_ = &writer;
     nextChecksum_ = nextChecksum;
@@ -49,6 +50,8 @@ class RecordingHost : public ForwardingHost {
   }
 
  private:
+  void ChecksumIfDue(Cycles now);
+
   RecordingWriter* writer_ = nullptr;
   StateChecksum checksum_;
   Cycles nextChecksum_ = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "host/process/StopSignals.h"
+
 namespace estirpe::host::record {
 
 namespace {
@@ -59,16 +61,30 @@ bool ReplayHost::GoLive(Cycles at) {
   if (isLive_) return true;
   if (!takeOverWanted_ && !(takeOverAt_ && at >= *takeOverAt_)) return false;
   isLive_ = true;
+  const std::bitset<128> live = Inner().KeysHeld();
+  for (std::size_t code = 1; code < held_.size(); ++code) {
+    if (held_.test(code) && !live.test(code)) {
+      letGo_.emplace_back(KeyEvent{static_cast<std::uint8_t>(code), false});
+    }
+  }
   if (live_) live_(at);
   return true;
 }
 
-ReplayDiffers ReplayHost::StateDiffers(Cycles now, const Record& checked, const char* what) const {
+std::vector<Event> ReplayHost::LiveEvents(Cycles now) {
+  std::vector<Event> events = std::exchange(letGo_, {});
+  for (Event& event : Inner().TakeEvents(now)) events.push_back(std::move(event));
+  return events;
+}
+
+ReplayDiffers ReplayHost::StateDiffers(Cycles now, const Record& checked, const char* what,
+                                       const MomentState* before) const {
   std::string text = std::string(what) + " (line " + std::to_string(checked.line) + ")";
   if (checked.parts.empty()) {
     text += "\n  what differs: the recording does not say (its checksums have no parts)";
   } else if (notes_.parts && notes_.differences) {
-    const std::string differences = notes_.differences(checked.parts, notes_.parts());
+    const std::string differences =
+        notes_.differences(checked.parts, before != nullptr ? before->parts : notes_.parts());
     text += "\n  what differs: " +
             (differences.empty() ? std::string("no part's short hash shows it") : differences);
   }
@@ -98,7 +114,9 @@ Cycles ReplayHost::Wait(Cycles now, Cycles deadline) {
   }
   Cycles target = std::min(deadline, next->at);
   if (takeOverAt_) {
-    // Nothing of the inner host before the take-over: the run goes there on the virtual clock.
+    // Nothing of the inner host before the take-over: the run goes there on the virtual clock,
+    // and a signal that asks it to stop ends it on the way, as the inner host's wait would.
+    process::ThrowIfInterrupted();
     return std::min(target, std::max(*takeOverAt_, now + 1));
   }
   // The inner host paces time to the next recorded moment; whatever it stops for on the
@@ -108,7 +126,7 @@ Cycles ReplayHost::Wait(Cycles now, Cycles deadline) {
   while (at < target) {
     at = std::clamp(Inner().Wait(at, target), at + 1, target);
     if (at < target) {
-      if (Inner().WantsLook()) return at;
+      if (Inner().WantsLook() || GoLive(at)) return at;
       Inner().TakeEvents(at);
       if (GoLive(at)) return at;
     }
@@ -116,19 +134,36 @@ Cycles ReplayHost::Wait(Cycles now, Cycles deadline) {
   return target;
 }
 
+ReplayHost::MomentState ReplayHost::StateNow() const {
+  return {checksum_(), notes_.parts ? notes_.parts() : std::string()};
+}
+
 std::vector<Event> ReplayHost::TakeEvents(Cycles now) {
-  if (GoLive(now)) return Inner().TakeEvents(now);
-  if (!takeOverAt_) {
-    // The inner host's own input goes nowhere, but for a take-over.
-    Inner().TakeEvents(now);
-    if (GoLive(now)) return {};
+  // The next part of a moment's records is asked for at once, at the same moment: the inner
+  // host had its look at the first.
+  if (!std::exchange(morePending_, false)) {
+    beforeMoment_.reset();
+    if (GoLive(now)) return LiveEvents(now);
+    if (!takeOverAt_) {
+      // The inner host's own input goes nowhere, but for a take-over: then this very look is
+      // the player's, and what the inner host has for it besides comes in now.
+      Inner().TakeEvents(now);
+      if (GoLive(now)) return LiveEvents(now);
+    }
   }
   std::vector<Event> events;
   for (const Record* next = Next(); next != nullptr && next->at == now; next = Next()) {
     if (next->kind == Record::Kind::kEnd) break;
+    if (events.size() == kMostEventsAtOnce) {
+      if (!beforeMoment_) beforeMoment_ = StateNow();
+      morePending_ = true;
+      break;
+    }
     if (next->kind == Record::Kind::kChecksum) {
-      if (const std::uint64_t sum = checksum_(); sum != next->sum) {
-        throw StateDiffers(now, *next, "the state is not the recorded one");
+      const std::uint64_t sum = beforeMoment_ ? beforeMoment_->sum : checksum_();
+      if (sum != next->sum) {
+        throw StateDiffers(now, *next, "the state is not the recorded one",
+                           beforeMoment_ ? &*beforeMoment_ : nullptr);
       }
       lastChecked_ = now;
       lastCheckedLine_ = next->line;
@@ -136,7 +171,12 @@ std::vector<Event> ReplayHost::TakeEvents(Cycles now) {
       recent_.clear();
       recentDropped_ = 0;
     } else {
-      if (next->kind == Record::Kind::kEvent) events.push_back(next->event);
+      if (next->kind == Record::Kind::kEvent) {
+        events.push_back(next->event);
+        if (const auto* key = std::get_if<KeyEvent>(&next->event)) {
+          held_.set(key->scanCode & 0x7F, key->down);
+        }
+      }
       if (recent_.size() == kRecentInputs) {
         recent_.pop_front();
         ++recentDropped_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace estirpe::host::record {
 
@@ -33,7 +34,11 @@ std::string TimeText(Cycles at) {
 
 }  // namespace
 
-ViewerHost::ViewerHost(Host& inner, Cycles length) : ForwardingHost(inner), length_(length) {}
+ViewerHost::ViewerHost(Host& inner, Cycles length, RealClock realClock)
+    : ForwardingHost(inner),
+      length_(length),
+      realClock_(realClock ? std::move(realClock) : [] { return Clock::now(); }),
+      lastLook_(realClock_()) {}
 
 ViewerHost::Request ViewerHost::RequestOf(std::uint8_t scanCode) {
   switch (scanCode) {
@@ -78,7 +83,8 @@ ViewerHost::Request ViewerHost::RequestOf(std::uint8_t scanCode) {
 void ViewerHost::StartOver(Cycles target) {
   now_ = 0;
   atEnd_ = false;
-  if (target > 0)
+  // A take-over asked for on the way back happens at the first look, if the start is the place.
+  if (target > 0 || takeOverThere_)
     target_ = target;
   else
     target_.reset();
@@ -88,13 +94,13 @@ Cycles ViewerHost::RunInner(Cycles cycles) {
   const Cycles stop = Inner().Wait(clock_, clock_ + cycles);
   const Cycles ran = std::clamp(stop - clock_, Cycles{1}, cycles);
   clock_ += ran;
-  lastLook_ = Clock::now();
+  lastLook_ = realClock_();
   return ran;
 }
 
 void ViewerHost::LookAfterInner(Cycles now, bool present) {
   // Its clock brought up to real time, so that it neither sleeps nor thinks itself behind.
-  const auto now_real = Clock::now();
+  const auto now_real = realClock_();
   const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(now_real - lastLook_);
   clock_ += std::max<Cycles>(1, elapsed.count() * kTimerHz / 1'000'000'000);
   RunInner(1);
@@ -108,7 +114,7 @@ void ViewerHost::LookAfterInner(Cycles now, bool present) {
 
 bool ViewerHost::LookDue(std::chrono::milliseconds every) {
   if (++waits_ % kWaitsPerClockReading != 0) return false;
-  return Clock::now() - lastLook_ >= every;
+  return realClock_() - lastLook_ >= every;
 }
 
 Cycles ViewerHost::Wait(Cycles now, Cycles deadline) {
@@ -120,6 +126,11 @@ Cycles ViewerHost::Wait(Cycles now, Cycles deadline) {
     return stop;
   }
   for (;;) {
+    // Taken over just now: the PC looks in at once, the player's from this state on.
+    if (live_) {
+      now_ = now + 1;
+      return now_;
+    }
     if (startOver_) {
       const Cycles target = *startOver_;
       startOver_.reset();
@@ -135,13 +146,8 @@ Cycles ViewerHost::Wait(Cycles now, Cycles deadline) {
         now_ = std::min(deadline, *target_);
         return now_;
       }
-      // There: the picture and the sound pick up from here.
-      target_.reset();
-      if (unshown_) {
-        Inner().Present(*unshown_);
-        unshown_.reset();
-      }
-      ShowWhere(now);
+      Land(now);
+      continue;
     }
     if (stepTo_ && now >= *stepTo_) stepTo_.reset();
     if (paused_ && !stepTo_) {
@@ -168,7 +174,13 @@ Cycles ViewerHost::Wait(Cycles now, Cycles deadline) {
 
 std::vector<Event> ViewerHost::TakeEvents(Cycles now) {
   now_ = now;
-  if (live_) return Inner().TakeEvents(clock_);
+  // A take-over asked for during a seek happens at this look, the first at its target.
+  if (takeOverThere_ && target_ && now >= *target_) Land(now);
+  if (live_) {
+    std::vector<Event> events = std::exchange(afterTakeOver_, {});
+    for (Event& event : Inner().TakeEvents(clock_)) events.push_back(std::move(event));
+    return events;
+  }
   // Unseen or as fast as it goes, the host behind is looked after by the waits.
   if (target_ || speed_ == 0) return {};
   Handle(Inner().TakeEvents(clock_), now);
@@ -214,11 +226,52 @@ void ViewerHost::Sound(const SpeakerEntry& entry) {
 }
 
 void ViewerHost::Handle(const std::vector<Event>& events, Cycles now) {
+  bool takingOver = false;
   for (const Event& event : events) {
     const auto* key = std::get_if<KeyEvent>(&event);
-    if (key == nullptr || !key->down || live_) continue;
-    Do(RequestOf(key->scanCode), now);
+    // From the take-over on, the input is the player's, to come in at the first live look;
+    // but the letter of the take-over's own key, which is the viewer's.
+    if (live_ || takeOverThere_) {
+      if (key != nullptr) takingOver = false;
+      if (!takingOver) afterTakeOver_.push_back(event);
+      continue;
+    }
+    if (key == nullptr || !key->down) continue;
+    const Request request = RequestOf(key->scanCode);
+    Do(request, now);
+    takingOver = request.command == Command::kTakeOver;
   }
+}
+
+Cycles ViewerHost::Asked(Cycles now) const {
+  if (startOver_) return *startOver_;
+  if (target_ && now < *target_) return *target_;
+  return now;
+}
+
+void ViewerHost::Land(Cycles now) {
+  // There: the picture and the sound pick up from here.
+  target_.reset();
+  if (unshown_) {
+    Inner().Present(*unshown_);
+    unshown_.reset();
+  }
+  if (takeOverThere_) {
+    GoLive();
+    return;
+  }
+  ShowWhere(now);
+}
+
+void ViewerHost::GoLive() {
+  takeOverThere_ = false;
+  takeOver_();
+  live_ = true;
+  paused_ = false;
+  stepTo_.reset();
+  speed_ = 1;
+  status_.clear();
+  Inner().ShowStatus("");
 }
 
 void ViewerHost::Do(Request request, Cycles now) {
@@ -231,7 +284,7 @@ void ViewerHost::Do(Request request, Cycles now) {
       stepTo_.reset();
       break;
     case Command::kStep:
-      if (paused_ && !atEnd_) stepTo_ = (now / kCyclesPerTick + 1) * kCyclesPerTick;
+      if (paused_ && !atEnd_) stepTo_ = (Asked(now) / kCyclesPerTick + 1) * kCyclesPerTick;
       break;
     case Command::kSpeed:
       speed_ = request.value;
@@ -246,10 +299,10 @@ void ViewerHost::Do(Request request, Cycles now) {
       break;
     }
     case Command::kBack:
-      Seek(now - CyclesOf(request.value), now);
+      Seek(Asked(now) - CyclesOf(request.value), now);
       break;
     case Command::kForward:
-      Seek(now + CyclesOf(request.value), now);
+      Seek(Asked(now) + CyclesOf(request.value), now);
       break;
     case Command::kStart:
       Seek(0, now);
@@ -258,14 +311,18 @@ void ViewerHost::Do(Request request, Cycles now) {
       Seek(length_, now);
       break;
     case Command::kTakeOver:
-      if (atEnd_ || !takeOver_) return;
-      takeOver_();
-      live_ = true;
-      paused_ = false;
-      stepTo_.reset();
-      speed_ = 1;
-      status_.clear();
-      Inner().ShowStatus("");
+      if (!takeOver_) return;
+      // During a seek, where it goes: the state the player is to see, not one on the way.
+      if (startOver_ || (target_ && now < *target_)) {
+        takeOverThere_ = true;
+        return;
+      }
+      if (!atEnd_) {
+        GoLive();
+      } else if (goesOnAtTheEnd_) {
+        startOver_ = length_;
+        takeOverThere_ = true;
+      }
       return;
   }
   ShowWhere(now);
@@ -274,9 +331,11 @@ void ViewerHost::Do(Request request, Cycles now) {
 void ViewerHost::Seek(Cycles target, Cycles now) {
   target = std::clamp<Cycles>(target, 0, length_);
   stepTo_.reset();
+  // A new request replaces the one under way, which may have asked for a run from the start.
+  startOver_.reset();
   if (target < now || (atEnd_ && target < length_)) {
     startOver_ = target;
-  } else if (target > now) {
+  } else if (target > now || target_) {
     target_ = target;
   }
 }

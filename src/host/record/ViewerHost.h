@@ -8,6 +8,9 @@
 // The host behind it sees a clock of its own that runs with real time whatever the replay
 // does, so that it never sleeps for a jump ahead; at speed x1 and before any key, that clock
 // is the PC's, and what it is sent is what a plain replay sends.
+//
+// A key pressed while a seek runs counts from where the seek goes, not from where the unseen
+// run has got to: the player asked from there. A take-over asked for then happens there.
 
 #include <array>
 #include <chrono>
@@ -15,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/ForwardingHost.h"
 
@@ -31,8 +35,12 @@ class ViewerHost : public ForwardingHost {
   // The speeds, as the keys 1 to 5 choose them; 0 is as fast as the machine goes.
   static constexpr std::array<int, 5> kSpeeds = {1, 2, 4, 8, 0};
 
+  // The real time, read to bring the host behind's clock up to it and to look after it while
+  // the PC runs unseen: the steady clock, unless a test gives its own.
+  using RealClock = std::function<std::chrono::steady_clock::time_point()>;
+
   // `length`: the recording's last moment.
-  ViewerHost(Host& inner, Cycles length);
+  ViewerHost(Host& inner, Cycles length, RealClock realClock = {});
 
   // What a key asks for (a PC scan code, pressed), or nothing.
   enum class Command {
@@ -54,9 +62,14 @@ class ViewerHost : public ForwardingHost {
   };
   static Request RequestOf(std::uint8_t scanCode);
 
-  // One key hands the game over: `takeOver` is called then, and from then on this host only
-  // passes everything on, at real speed, with nothing shown about the replay.
+  // One key hands the game over: `takeOver` is called then (during a seek, once it is there),
+  // and from then on this host only passes everything on, at real speed, with nothing shown
+  // about the replay. The input that came with the key or after it comes in at the first live
+  // look.
   void OnTakeOver(std::function<void()> takeOver) { takeOver_ = std::move(takeOver); }
+  // Whether the recorded game went on at its end (it did not quit there): then the key that
+  // takes over works at the end too, where the run is over, by running there again unseen.
+  void GoesOnAtTheEnd(bool goesOn) { goesOnAtTheEnd_ = goesOn; }
   // The run has started again from its start after a SeekBack: it goes unseen to `target`.
   void StartOver(Cycles target);
   // At the recording's end: waits, showing the last picture, for a key that goes back (the
@@ -81,9 +94,16 @@ class ViewerHost : public ForwardingHost {
   bool Paused() const { return paused_; }
   int Speed() const { return speed_; }
   std::optional<Cycles> SeekTarget() const { return target_; }
+  bool Live() const { return live_; }
 
  private:
   using Clock = std::chrono::steady_clock;
+
+  // Where the player asked to be: a seek's target while it runs, else where the PC stands.
+  Cycles Asked(Cycles now) const;
+  // There after a seek: its last picture shown, and a take-over asked for on the way done.
+  void Land(Cycles now);
+  void GoLive();
 
   // Lets the host behind run for `cycles` of its clock, or less if it stops sooner; the
   // cycles its clock went on.
@@ -109,8 +129,12 @@ class ViewerHost : public ForwardingHost {
   bool atEnd_ = false;
   bool landed_ = false;
   bool live_ = false;
-  std::optional<Cycles> startOver_;  // a seek back asked for, thrown at the next wait
-  Clock::time_point lastLook_ = Clock::now();
+  bool takeOverThere_ = false;  // asked for during a seek, to happen at its target
+  bool goesOnAtTheEnd_ = false;
+  std::vector<Event> afterTakeOver_;  // the input that came with the take-over or after it
+  std::optional<Cycles> startOver_;   // a seek back asked for, thrown at the next wait
+  RealClock realClock_;
+  Clock::time_point lastLook_;
   unsigned waits_ = 0;  // counted, to read the clock at some of them only
   std::string status_;
   std::function<void()> takeOver_;

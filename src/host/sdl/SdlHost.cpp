@@ -324,6 +324,10 @@ void SdlHost::ShowStatus(const std::string& line) {
   impl_->presenter->SetStatus(std::move(drawn));
 }
 
+std::bitset<128> SdlHost::KeysHeld() const {
+  return impl_->held;
+}
+
 void SdlHost::PlayOut() {
   if (impl_->sound) impl_->sound->PlayOut(std::chrono::milliseconds(90));
 }

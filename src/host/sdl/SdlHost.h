@@ -3,6 +3,7 @@
 // card.
 // This header does not include SDL, so the program's main can create one without it.
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,6 +68,8 @@ class SdlHost final : public Host {
   // Shows an error (UTF-8) in a box over the window, with the window's title, until the player
   // closes it; the PC stands still meanwhile.
   void ShowError(const std::string& text);
+  // The keys and pad presses the PC has been told are down and not yet up.
+  std::bitset<128> KeysHeld() const override;
 
   // The whole window as it shows now (bars included), for checks and screenshots.
   Frame Capture();

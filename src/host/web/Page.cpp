@@ -66,15 +66,15 @@ EM_JS(void, estirpe_page_replay_status, (const char* line), {
 });
 // Recordings (site/replays.js).
 EM_JS(int, estirpe_recording_asked, (), { return Module.estirpe.recordingAsked(); });
-EM_JS(void, estirpe_recording_answer, (const char* text, int last), {
-  Module.estirpe.answerRecording(UTF8ToString(text), last !== 0);
+EM_JS(void, estirpe_recording_answer, (const char* bytes, int length, int last), {
+  Module.estirpe.answerRecording(HEAPU8.slice(bytes, bytes + length), last !== 0);
 });
 EM_JS(void, estirpe_recording_none, (), { Module.estirpe.noRecording(); });
 EM_JS(int, estirpe_replay_wait, (), {
   return Asyncify.handleSleep(function(wakeUp) { Module.estirpe.replayWait(wakeUp); });
 });
-EM_JS(int, estirpe_replay_read, (int part, char* buffer, int size), {
-  return Module.estirpe.replayRead(part, buffer, size);
+EM_JS(int, estirpe_replay_read, (int part, char* buffer, int size, int* length), {
+  return Module.estirpe.replayRead(part, buffer, size, length);
 });
 EM_JS(void, estirpe_replay_publish, (const char* json), {
   Module.estirpe.replayPublish(UTF8ToString(json));
@@ -204,17 +204,21 @@ bool WriteRecords(std::string_view text) {
   return estirpe_records_write(std::string(text).c_str()) != 0;
 }
 
-std::optional<std::string> SetRecordsAside() {
+SetAside SetRecordsAside() {
   std::vector<char> buffer(64);
   for (;;) {
-    // 0: refused, 1: the key it is kept under, negative: a larger buffer, as above.
+    // 0: refused, 1: the key it is kept under, 2: the download's name, negative: a larger
+    // buffer, as above.
     const int answer = estirpe_records_set_aside(buffer.data(), static_cast<int>(buffer.size()));
     if (answer < 0) {
       buffer.resize(static_cast<std::size_t>(-answer));
       continue;
     }
-    if (answer == 0) return std::nullopt;
-    return std::string(buffer.data());
+    SetAside aside;
+    if (answer == 0) return aside;
+    aside.where = answer == 2 ? SetAside::Where::kOffered : SetAside::Where::kKept;
+    aside.name = buffer.data();
+    return aside;
   }
 }
 
@@ -231,7 +235,7 @@ bool RecordingAsked() {
 }
 
 void AnswerRecording(std::string_view text, bool last) {
-  estirpe_recording_answer(std::string(text).c_str(), last ? 1 : 0);
+  estirpe_recording_answer(text.data(), static_cast<int>(text.size()), last ? 1 : 0);
 }
 
 void NoRecording() {
@@ -240,16 +244,19 @@ void NoRecording() {
 
 namespace {
 
-// One part of the recording to replay: 0 its name, 1 its text, 2 why it was refused.
+// One part of the recording to replay: 0 its name, 1 its bytes, 2 why it was refused; each
+// `length` bytes long, a NUL among them kept.
 std::string ReplayPart(int part) {
   std::vector<char> buffer(256);
   for (;;) {
-    const int got = estirpe_replay_read(part, buffer.data(), static_cast<int>(buffer.size()));
+    int length = 0;
+    const int got =
+        estirpe_replay_read(part, buffer.data(), static_cast<int>(buffer.size()), &length);
     if (got < 0) {
       buffer.resize(static_cast<std::size_t>(-got));
       continue;
     }
-    return std::string(buffer.data());
+    return std::string(buffer.data(), static_cast<std::size_t>(length));
   }
 }
 
@@ -264,7 +271,7 @@ std::optional<CarriedRecording> RecordingToReplay() {
   if (answer == 2) {
     carried.refusal = ReplayPart(2);
   } else {
-    carried.text = ReplayPart(1);
+    carried.bytes = ReplayPart(1);
   }
   return carried;
 }

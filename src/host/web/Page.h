@@ -88,25 +88,32 @@ struct StoredRecords {
 StoredRecords ReadRecords();
 // Stores `text` as the table; false when the storage refuses it.
 bool WriteRecords(std::string_view text);
-// Moves the stored text to a key that holds nothing yet and returns that key; nothing when the
-// storage refuses (the text then stays where it was).
-std::optional<std::string> SetRecordsAside();
+// Moves the stored text to a key that holds nothing yet (kKept, and that key). A text too large
+// to be kept twice within the storage's quota is offered as a download and removed (kOffered,
+// and the file's name). kRefused when the storage refuses (the text then stays where it was).
+struct SetAside {
+  enum class Where { kRefused, kKept, kOffered };
+  Where where = Where::kRefused;
+  std::string name;
+};
+SetAside SetRecordsAside();
 // A one-line notice for the player at the page's top edge.
 void Notice(std::string_view line);
 
 // ---- recordings: the session's, and one to replay (site/replays.js) ----
 // Whether the page has asked for the session's recording so far (window.estirpe.recording()).
 bool RecordingAsked();
-// Answers the page with the recording's text; `last` once the session has ended, when the page
-// keeps this text to answer later questions with.
+// Answers the page with the recording's text, its bytes as they are; `last` once the session
+// has ended, when the page keeps this text to answer later questions with.
 void AnswerRecording(std::string_view text, bool last);
 // Tells the page that this run is not recorded (a scripted run): its questions get null.
 void NoRecording();
 // A recording the page was given to replay (in its address, dropped on it or picked): its name
-// and text, or why the page could not read it. Waits while the page decodes it.
+// as the player gave it and its bytes, whole (a NUL among them too), or why the page could not
+// read it. Waits while the page decodes it.
 struct CarriedRecording {
   std::string name;
-  std::string text;
+  std::string bytes;
   std::optional<std::string> refusal;
 };
 std::optional<CarriedRecording> RecordingToReplay();

@@ -13,6 +13,7 @@ class ScriptHost final : public Host {
 
   Cycles Wait(Cycles now, Cycles deadline) override;
   std::vector<Event> TakeEvents(Cycles now) override { return inner_.TakeEvents(now); }
+  bool EventsPending() const override { return inner_.EventsPending(); }
   void Present(const Frame& frame) override { inner_.Present(frame); }
   bool ShowsFrames() const override { return inner_.ShowsFrames(); }
   void Sound(const SpeakerEntry& entry) override { inner_.Sound(entry); }

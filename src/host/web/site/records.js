@@ -7,6 +7,8 @@
 
   const KEY = 'estirpe-records';
   const ASIDE = 'estirpe-records-damaged';
+  // What a damaged table too large to keep twice in the storage is downloaded as.
+  const DOWNLOADED = 'estirpe-records-damaged.txt';
 
   // The storage, or null where the browser keeps none or will not let this page use it.
   function storage() {
@@ -19,6 +21,18 @@
 
   // Lets the lock go; null while this tab does not hold it.
   let release = null;
+
+  // Hands `text` to the browser as a file called `name`.
+  function offerDownload(text, name) {
+    const url = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
 
   Object.assign(Module.estirpe, {
     // Calls wakeUp once this tab holds the lock: it keeps it, by a promise not yet resolved,
@@ -77,26 +91,44 @@
       }
     },
     // Moves the stored text under the first key of ASIDE, ASIDE-2, ASIDE-3... that holds
-    // nothing, so that nothing kept aside before is overwritten; 1 and that key, 0 when the
-    // storage refuses (the text then stays where it is), -N: a buffer of N bytes is needed.
+    // nothing, so that nothing kept aside before is overwritten: 1 and that key. A text too
+    // large to be kept twice within the storage's quota is downloaded instead, and the stored
+    // one removed, so that a new table can start: 2 and the file's name. 0 when the storage
+    // refuses (the text then stays where it is), -N: a buffer of N bytes is needed.
     recordsSetAside(buffer, size) {
+      let store = null;
+      let key = ASIDE;
+      let text = null;
       try {
-        const store = storage();
+        store = storage();
         if (!store) return 0;
-        let key = ASIDE;
         for (let n = 2; store.getItem(key) !== null; n++) key = ASIDE + '-' + n;
-        const need = lengthBytesUTF8(key) + 1;
-        if (need > size) return -need;
-        const text = store.getItem(KEY);
-        if (text !== null) {
-          store.setItem(key, text);
-          store.removeItem(KEY);
-        }
-        stringToUTF8(key, buffer, size);
-        return 1;
+        text = store.getItem(KEY);
       } catch (error) {
         return 0;
       }
+      const need = Math.max(lengthBytesUTF8(key), lengthBytesUTF8(DOWNLOADED)) + 1;
+      if (need > size) return -need;
+      if (text === null) {
+        stringToUTF8(key, buffer, size);
+        return 1;
+      }
+      try {
+        store.setItem(key, text);
+        store.removeItem(KEY);
+        stringToUTF8(key, buffer, size);
+        return 1;
+      } catch (error) {
+        // Not kept twice: the player gets it as a file.
+      }
+      try {
+        offerDownload(text, DOWNLOADED);
+        store.removeItem(KEY);
+      } catch (error) {
+        return 0;
+      }
+      stringToUTF8(DOWNLOADED, buffer, size);
+      return 2;
     },
     notice(line) {
       const notice = document.getElementById('notice');

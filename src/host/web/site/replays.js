@@ -2,7 +2,8 @@
 // "Compartir"), and one to replay: carried in the page's address (#replay=DATA, the recording
 // deflated in the zlib format and written in base64url), dropped on the page, or picked with
 // "Abrir partida". The C++ side (host/web/Page.cpp) records, checks and replays; this only
-// carries the text. Built into estirpe.js after records.js, whose Module.estirpe it adds to.
+// carries the bytes, whole, as a file holds them. Built into estirpe.js after records.js, whose
+// Module.estirpe it adds to.
 (function () {
   'use strict';
 
@@ -12,6 +13,15 @@
   const KEPT = 'estirpe-replay';
   // What a recording from the address is called in messages; a file keeps its own name.
   const ADDRESS_NAME = 'partida.rec';
+  // The most an address's recording may inflate to: nine hours of play need about 5 MB (a
+  // scripted player's 547 KB an hour, one playing by hand some 670 KB), and nothing longer fits
+  // in an address deflated. Past it, inflating stops at once: a few bytes could make gigabytes.
+  const MOST_INFLATED = 8 * 1024 * 1024;
+  // What the address is fed to the inflater by: each piece inflates to a megabyte at most.
+  const INFLATE_PIECE = 1024;
+  // The longest address Chromium opens (its url::kMaxURLChars, 2 MB): one more and the
+  // navigation fails without a word.
+  const LONGEST_ADDRESS = 2 * 1024 * 1024;
 
   const VIEWER_KEYS = 'Teclas: espacio, pausa; «.», un tic; 1 a 5, x1 x2 x4 x8 y máx.; ' +
     '← →, 5 s; ↓ ↑, 1 min; Inicio y Fin; T, tomar la partida';
@@ -21,23 +31,65 @@
     Module.estirpe.notice(line);
   }
 
-  // ---- the text, deflated and in base64url, and back ----
-  async function deflate(text) {
-    const stream = new Blob([text]).stream().pipeThrough(new CompressionStream('deflate'));
+  // ---- the recording, deflated and in base64url, and back ----
+  async function deflate(bytes) {
+    const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate'));
     return new Uint8Array(await new Response(stream).arrayBuffer());
   }
 
+  // The bytes `bytes` inflate to, or null past MOST_INFLATED. Fed a piece at a time, and read
+  // as it comes, so that the page holds no more than the bound and a piece's worth.
   async function inflate(bytes) {
-    const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate'));
-    return new TextDecoder().decode(await new Response(stream).arrayBuffer());
+    let at = 0;
+    const source = new ReadableStream({
+      pull(controller) {
+        if (at >= bytes.length) {
+          controller.close();
+          return;
+        }
+        controller.enqueue(bytes.slice(at, at + INFLATE_PIECE));
+        at += INFLATE_PIECE;
+      },
+    }, { highWaterMark: 0 });
+    const reader = source.pipeThrough(new DecompressionStream('deflate')).getReader();
+    const pieces = [];
+    let length = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      length += value.length;
+      if (length > MOST_INFLATED) {
+        reader.cancel().catch(() => {});
+        return null;
+      }
+      pieces.push(value);
+    }
+    const whole = new Uint8Array(length);
+    let end = 0;
+    for (const piece of pieces) {
+      whole.set(piece, end);
+      end += piece.length;
+    }
+    return whole;
   }
 
-  function toBase64url(bytes) {
+  // Bytes kept as a string of one character a byte, for the session's storage, and back.
+  function toBinary(bytes) {
     let binary = '';
     for (let i = 0; i < bytes.length; i += 0x8000) {
       binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
     }
-    return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+    return binary;
+  }
+
+  function fromBinary(binary) {
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i) & 0xFF;
+    return bytes;
+  }
+
+  function toBase64url(bytes) {
+    return btoa(toBinary(bytes)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
   }
 
   // Null for text that is not base64url without padding.
@@ -49,13 +101,13 @@
     return bytes;
   }
 
-  // This page's address with `text` to replay in it.
-  async function addressOf(text) {
-    return location.origin + location.pathname + '#replay=' + toBase64url(await deflate(text));
+  // This page's address with the recording `bytes` to replay in it.
+  async function addressOf(bytes) {
+    return location.origin + location.pathname + '#replay=' + toBase64url(await deflate(bytes));
   }
 
   // ---- the recording to replay, if the page was given one ----
-  // {name, text}, {name, refusal}, or null: read as soon as the page starts, before the program
+  // {name, bytes}, {name, refusal}, or null: read as soon as the page starts, before the program
   // asks for it.
   function carried() {
     let kept = null;
@@ -69,7 +121,10 @@
     if (kept) {
       try {
         const file = JSON.parse(kept);
-        return Promise.resolve({ name: String(file.name), text: String(file.text) });
+        // A page of an older build kept the text.
+        const bytes = typeof file.bytes === 'string' ? fromBinary(file.bytes)
+                                                     : new TextEncoder().encode(String(file.text));
+        return Promise.resolve({ name: String(file.name), bytes: bytes });
       } catch (error) {
         // Not ours: nothing to replay.
       }
@@ -79,43 +134,60 @@
     const refused = (why) => ({ name: ADDRESS_NAME, refusal: 'the recording in the page\'s address ' + why });
     const bytes = fromBase64url(data);
     if (!bytes) return Promise.resolve(refused('is not base64url'));
-    return inflate(bytes).then((text) => ({ name: ADDRESS_NAME, text: text }),
-                               () => refused('is damaged: it does not inflate'));
+    return inflate(bytes).then(
+      (inflated) => inflated ? { name: ADDRESS_NAME, bytes: inflated }
+        : refused('inflates to more than ' + MOST_INFLATED + ' bytes, longer than nine hours ' +
+                  'of play need: it is not taken'),
+      () => refused('is damaged: it does not inflate'));
   }
   const toReplay = carried();
   let replay = null;
 
-  // Replays `text` (from a file called `name`): the page starts again with it.
-  function startReplay(name, text) {
+  // A name from outside as the page shows it: at most 40 characters, controls escaped.
+  function shownName(name) {
+    const characters = Array.from(name);
+    const shown = characters.slice(0, 40).join('')
+      .replace(/[\u0000-\u001f\u007f-\u009f]/g,
+               (c) => '\\x' + c.charCodeAt(0).toString(16).toUpperCase().padStart(2, '0'));
+    return characters.length > 40 ? shown + '...' : shown;
+  }
+
+  // Replays `bytes` (from a file called `name`): the page starts again with it. A seed or a
+  // script in the address stays behind: the replay is what the player asked for now.
+  function startReplay(name, bytes) {
     try {
-      window.sessionStorage.setItem(KEPT, JSON.stringify({ name: name, text: text }));
+      window.sessionStorage.setItem(KEPT, JSON.stringify({ name: name, bytes: toBinary(bytes) }));
     } catch (error) {
       notice('No se puede abrir la partida: el navegador no la guarda.');
       return;
     }
-    history.replaceState(null, '', location.pathname + location.search);
+    const query = new URLSearchParams(location.search);
+    query.delete('seed');
+    query.delete('script');
+    const rest = query.toString();
+    history.replaceState(null, '', location.pathname + (rest ? '?' + rest : ''));
     location.reload();
   }
 
   function openFile(file) {
     if (!file) return;
-    file.text().then((text) => startReplay(file.name, text),
-                     () => notice('No se puede leer ' + file.name + '.'));
+    file.arrayBuffer().then((buffer) => startReplay(file.name, new Uint8Array(buffer)),
+                            () => notice('No se puede leer «' + shownName(file.name) + '».'));
   }
 
   // ---- the session's recording ----
   let asked = false;
   let waiting = [];
-  // Once the program has ended: its recording's text for good, or null for a run not recorded.
+  // Once the program has ended: its recording's bytes for good, or null for a run not recorded.
   let last;
 
-  function answer(text) {
+  function answer(bytes) {
     const resolves = waiting;
     waiting = [];
-    for (const resolve of resolves) resolve(text);
+    for (const resolve of resolves) resolve(bytes);
   }
 
-  // A promise of the session's recording so far, as a file of it would hold it; null for a
+  // A promise of the session's recording so far, the bytes a file of it would hold; null for a
   // scripted run, which is not recorded.
   function recording() {
     if (last !== undefined) return Promise.resolve(last);
@@ -125,22 +197,24 @@
       Module.estirpePage.poke();
     });
   }
-  window.estirpe.recording = recording;
+  // For tests: the same as text.
+  window.estirpe.recording = () =>
+    recording().then((bytes) => bytes === null ? null : new TextDecoder().decode(bytes));
 
   function pad(n) {
     return String(n).padStart(2, '0');
   }
 
   function download() {
-    recording().then((text) => {
-      if (text === null) {
+    recording().then((bytes) => {
+      if (bytes === null) {
         notice('Esta partida no se graba.');
         return;
       }
       const now = new Date();
       const name = 'estirpe-' + now.getFullYear() + pad(now.getMonth() + 1) + pad(now.getDate()) +
                    '-' + pad(now.getHours()) + pad(now.getMinutes()) + pad(now.getSeconds()) + '.rec';
-      const url = URL.createObjectURL(new Blob([text], { type: 'application/octet-stream' }));
+      const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
       const link = document.createElement('a');
       link.href = url;
       link.download = name;
@@ -152,12 +226,19 @@
   }
 
   function share() {
-    recording().then((text) => {
-      if (text === null) {
+    recording().then((bytes) => {
+      if (bytes === null) {
         notice('Esta partida no se graba.');
         return;
       }
-      return addressOf(text).then((address) => {
+      return addressOf(bytes).then((address) => {
+        if (address.length > LONGEST_ADDRESS) {
+          notice('La partida es demasiado larga para una dirección (' + address.length +
+                 ' caracteres; el navegador abre ' + LONGEST_ADDRESS + ' como mucho): ' +
+                 'se descarga en un archivo, que se abre con «Abrir partida».');
+          download();
+          return;
+        }
         const shown = () => window.prompt('Copia esta dirección:', address);
         if (!navigator.clipboard || !navigator.clipboard.writeText) {
           shown();
@@ -207,9 +288,9 @@
       asked = false;
       return was ? 1 : 0;
     },
-    answerRecording(text, final) {
-      if (final) last = text;
-      answer(text);
+    answerRecording(bytes, final) {
+      if (final) last = bytes;
+      answer(bytes);
     },
     noRecording() {
       last = null;
@@ -222,12 +303,22 @@
         wakeUp(!found ? 0 : found.refusal !== undefined ? 2 : 1);
       });
     },
-    // `part`: 0 the name, 1 the text, 2 the reason for refusing it; -N asks for N bytes.
-    replayRead(part, buffer, size) {
-      const value = [replay.name, replay.text, replay.refusal][part] || '';
+    // `part`: 0 the name, 1 the bytes, 2 the reason for refusing it, their count at lengthPtr;
+    // -N asks for N bytes.
+    replayRead(part, buffer, size, lengthPtr) {
+      if (part === 1) {
+        const bytes = replay.bytes || new Uint8Array(0);
+        if (bytes.length + 1 > size) return -(bytes.length + 1);
+        HEAPU8.set(bytes, buffer);
+        HEAP32[lengthPtr >> 2] = bytes.length;
+        // The program keeps its own copy from here.
+        replay.bytes = null;
+        return 1;
+      }
+      const value = [replay.name, null, replay.refusal][part] || '';
       const need = lengthBytesUTF8(value) + 1;
       if (need > size) return -need;
-      stringToUTF8(value, buffer, size);
+      HEAP32[lengthPtr >> 2] = stringToUTF8(value, buffer, size);
       return 1;
     },
     replayPublish(json) {
