@@ -27,7 +27,8 @@ struct Options {
   std::string recordFile;
   std::string replayFile;
   std::optional<std::int64_t> takeOverTick;  // a headless replay hands the game to its script there
-  std::string recordTableFile;               // empty: the record table lasts as long as the run
+  std::string recordTableFile;  // empty: the default place for a play session (RecordPlace.h)
+  bool noRecords = false;       // the record table lasts as long as the run
 };
 
 // Parses the arguments. Returns nullopt after printing help or the version (exit status 0 in

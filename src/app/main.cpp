@@ -17,6 +17,7 @@
 #include "app/Outputs.h"
 #include "app/PadMapping.h"
 #include "app/ProgramInspector.h"
+#include "app/RecordPlace.h"
 #include "app/RecordStore.h"
 #include "app/Recordings.h"
 #include "app/RunFiles.h"
@@ -148,6 +149,8 @@ ExitStatus Main(const Options& options, ErrorCapture& errors) {
   const platform::DataFiles files(options.dataDirectory.empty()
                                       ? DefaultDataDirectory()
                                       : host::files::PathOf(options.dataDirectory));
+  // A device's name is refused before anything reads from it.
+  CheckNoDevices(FilesOfTheRun(options, files.Directory(), {}));
   Hosts hosts;
   // A recording that cannot be replayed here is refused before anything runs.
   if (!options.replayFile.empty()) {
@@ -169,8 +172,10 @@ ExitStatus Main(const Options& options, ErrorCapture& errors) {
   // Everything else the user named is read or opened before the program starts too.
   std::optional<host::headless::Script> script;
   if (options.headless && !options.scriptFile.empty()) script = ReadScript(options);
-  CheckDistinct(FilesOfTheRun(options, files.Directory(),
-                              script ? OutputsOf(*script) : std::vector<ScriptOutput>{}));
+  const std::vector<RunFile> runFiles = FilesOfTheRun(
+      options, files.Directory(), script ? OutputsOf(*script) : std::vector<ScriptOutput>{});
+  CheckNoDevices(runFiles);  // the script's outputs too
+  CheckDistinct(runFiles);
   RunOutputs outputs = OpenOutputs(options, script ? &*script : nullptr);
   // The recording is written in place, to be read while it grows: it is only checked now, and
   // emptied once the window is open and the run is about to start, so that a run that cannot
@@ -375,7 +380,9 @@ int main(int argc, char** argv) {
   if (!options) return shown(exitStatus);
   ExitStatus status = ExitStatus::kOther;
   try {
-    status = estirpe::app::Main(*options, errors);
+    estirpe::app::Options run = *options;
+    run.recordTableFile = estirpe::app::RecordFileOfTheRun(run);
+    status = estirpe::app::Main(run, errors);
   } catch (const estirpe::app::UsageError& error) {
     estirpe::app::Report(error);
     status = ExitStatus::kUsage;

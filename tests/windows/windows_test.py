@@ -163,7 +163,8 @@ def zip_checks(archive, unzipped):
         names = sorted(name for name in package.namelist() if not name.endswith("/"))
         top = names[0].split("/")[0]
         expected = sorted(f"{top}/{name}" for name in
-                          ["estirpe.exe", "SDL2.dll", "LEEME.txt", *DATA_FILES])
+                          ["estirpe.exe", "estirpe-console.exe", "SDL2.dll", "LEEME.txt",
+                           *DATA_FILES])
         check(names == expected, f"the zip holds {', '.join(n.split('/')[-1] for n in names)}")
         package.extractall(unzipped)
     size = archive.stat().st_size
@@ -176,8 +177,15 @@ def zip_checks(archive, unzipped):
     check(icon_sizes == [16, 32, 48, 64, 128, 256], f"its icon holds the sizes {icon_sizes}")
     check(16 in types, "it carries its version information")
     check(24 in types and b"UTF-8" in types[24], "its manifest makes UTF-8 its code page")
+    check(24 in types and b"<longPathAware" in types[24] and b">true</longPathAware>" in types[24],
+          "its manifest takes paths longer than 260 characters")
+    twin = (folder / "estirpe-console.exe").read_bytes()
+    subsystem, sections = pe_sections(twin)
+    check(subsystem == 3 and resource_types(twin, sections)[1] == icon_sizes,
+          f"estirpe-console.exe is its console twin, with the same icon (subsystem {subsystem})")
     leeme = (folder / "LEEME.txt").read_bytes()
-    check(b"\r\n" in leeme and b"estirpe.exe" in leeme, "LEEME.txt is there for Notepad")
+    check(b"\r\n" in leeme and b"estirpe.exe" in leeme and b"estirpe-console.exe" in leeme,
+          "LEEME.txt is there for Notepad, and names both programs")
     return folder
 
 
@@ -190,6 +198,19 @@ def runs_from_its_folder(folder):
     bad = wine([folder / "estirpe.exe", "--bogus"], cwd=tempfile.gettempdir())
     check(bad.returncode == 2 and b"--bogus" in bad.stderr,
           f"an error says why on its standard error, status {bad.returncode}")
+    # cmd waits for the console twin and sees its status; a batch file reads %errorlevel% after
+    # each line.
+    with tempfile.TemporaryDirectory(prefix="estirpe-cmd-") as scratch:
+        batch = Path(scratch) / "twin.bat"
+        batch.write_bytes(b"@echo off\r\nestirpe-console.exe --version\r\necho status %errorlevel%"
+                          b"\r\nestirpe-console.exe --bogus 2>&1\r\necho status %errorlevel%\r\n")
+        said = wine(["cmd", "/c", "Z:" + str(batch).replace("/", "\\")], cwd=folder)
+        lines = said.stdout.decode("utf-8", "replace").split()
+        text = " ".join(lines)
+        check(text.startswith("estirpe ") and " status 0 " in text and text.endswith("status 2")
+              and text.index("--bogus") < text.rindex("status 2"),
+              f"from cmd, the console twin prints before the prompt comes back, and its status "
+              f"is seen: {text!r}")
 
 
 # -- 3. Across systems -----------------------------------------------------------------------
@@ -361,6 +382,95 @@ def letter_case(folder, work):
               f"names that differ in letter case only are one file: {said!r}")
 
 
+def device_names(folder, work):
+    """Windows' names of its ports and printers are refused, inputs and outputs alike, before
+    the run touches them; NUL still swallows what it is given."""
+    for options, named in [(["--wav", "COM1.wav"], "--wav COM1.wav"),
+                           (["--sound-log", "sub\\lpt1.log"], "--sound-log sub\\lpt1.log"),
+                           (["--record", "aux"], "--record aux"),
+                           (["--replay", "PRN.rec"], "--replay PRN.rec")]:
+        arguments = [folder / "estirpe.exe", "--headless", *options]
+        if options[0] != "--replay":
+            arguments += ["--seed", "1", "--script", "title.script"]
+        result = wine(arguments, cwd=work, timeout=300)
+        said = result.stderr.decode("utf-8", "replace").strip()
+        device = Path(options[1].replace("\\", "/")).name.split(".")[0].upper()
+        check(result.returncode == 2 and said == f"estirpe: {named}: {device} names a device, not a file"
+              and b"script done" not in result.stdout,
+              f"{named} is refused as a device: status {result.returncode}, {said!r}")
+    sunk = headless(folder, work, "title.script", "--wav", "NUL", "--record", "nul.rec")
+    check(sunk.returncode == 0 and b"script done" in sunk.stdout,
+          f"--wav NUL still writes nowhere: status {sunk.returncode}, {sunk.stderr!r}")
+    (work / "nul.rec").unlink(missing_ok=True)
+
+
+def long_paths(folder, work):
+    """A folder whose full name is longer than 300 characters takes every output and gives its
+    inputs back."""
+    deep = work
+    while len(str(deep)) < 310:
+        deep = deep / "una carpeta con un nombre bastante largo Ñandú"
+    deep.mkdir(parents=True)
+    (deep / "title.script").write_text("wait 40\nshot " + str(deep / "título.png") + "\n",
+                                       encoding="utf-8")
+    result = wine([folder / "estirpe.exe", "--headless", "--seed", "1", "--script",
+                   deep / "title.script", "--wav", deep / "sonido.wav", "--record",
+                   deep / "partida.rec", "--records", deep / "records.txt"], cwd=work, timeout=300)
+    made = sorted(p.name for p in deep.iterdir())
+    check(result.returncode == 0 and made == ["partida.rec", "sonido.wav", "title.script",
+                                              "título.png"],
+          f"a path of {len(str(deep / 'sonido.wav'))} characters takes the outputs: status "
+          f"{result.returncode}, {made}, {result.stderr!r}")
+    replayed = wine([folder / "estirpe.exe", "--headless", "--replay", deep / "partida.rec"],
+                    cwd=work, timeout=300)
+    check(replayed.returncode == 0, f"and its recording replays from there: {replayed.stderr!r}")
+    shutil.rmtree(work / "una carpeta con un nombre bastante largo Ñandú")
+
+
+def windows_path(unix):
+    return "Z:" + str(unix).replace("/", "\\")
+
+
+def default_records(folder, work):
+    """A game in the window keeps its table in %APPDATA%\\Estirpe\\records.txt, or beside a
+    program that has portable.txt (or a records.txt) beside it. A damaged table there is
+    refused, and the message shows where it was looked for; the window never opens."""
+    said = wine(["cmd", "/c", "echo %APPDATA%"], cwd=work).stdout.decode("utf-8").strip()
+    appdata = Path(run(["winepath", "-u", said]).stdout.decode("utf-8").strip())
+    damaged = "estirpe records 1\n300 ANA\nmucho PEPE\n"
+    place = appdata / "Estirpe" / "records.txt"
+    place.parent.mkdir(parents=True, exist_ok=True)
+    place.write_text(damaged, encoding="utf-8")
+    try:
+        for where, shown in [("the user's data", said + "\\Estirpe\\records.txt"),
+                             ("beside the program", windows_path(folder / "records.txt"))]:
+            if where == "beside the program":
+                (folder / "records.txt").write_text(damaged, encoding="utf-8")
+            result = wine([folder / "estirpe.exe"], cwd=work, timeout=300)
+            error = result.stderr.decode("utf-8", "replace").strip()
+            check(result.returncode == 3
+                  and error.lower() == f"estirpe: {shown}:3: bad score 'mucho'".lower(),
+                  f"a game in the window reads its table in {where}: status "
+                  f"{result.returncode}, {error!r}")
+        # With portable.txt alone, the table is beside the program, not there yet: the one in
+        # the user's data is not read, and the same-file check names the place.
+        (folder / "records.txt").unlink()
+        (folder / "portable.txt").write_text("", encoding="utf-8")
+        portable = wine([folder / "estirpe.exe", "--wav", "records.txt"], cwd=folder)
+        error = portable.stderr.decode("utf-8", "replace").strip()
+        shown = windows_path(folder / "records.txt")
+        check(portable.returncode == 2 and error.lower() ==
+              f"estirpe: --records {shown} and --wav records.txt are the same file".lower(),
+              f"portable.txt keeps the table beside the program: status {portable.returncode}, "
+              f"{error!r}")
+        ignored = wine([folder / "estirpe.exe", "--no-records", "--version"], cwd=work)
+        check(ignored.returncode == 0, "--no-records is taken")
+    finally:
+        place.unlink(missing_ok=True)
+        (folder / "records.txt").unlink(missing_ok=True)
+        (folder / "portable.txt").unlink(missing_ok=True)
+
+
 def no_console(folder, work, keep):
     """Started with no console (as by a double click: `start` gives a window program none), an
     error shows in a box titled as the window is, and the status is the error's all the same.
@@ -527,6 +637,9 @@ def main():
             held_files(folder, shared)
             shared_record_file(folder, shared)
             letter_case(folder, shared)
+            device_names(folder, shared)
+            long_paths(folder, shared)
+            default_records(folder, shared)
             keep = ROOT / "build-win" / "window-shots"
             shutil.rmtree(keep, ignore_errors=True)
             keep.mkdir(parents=True)

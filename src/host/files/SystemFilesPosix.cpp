@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "host/files/CFiles.h"
+#include "host/files/DeviceNames.h"
 #include "host/files/Names.h"
 #include "host/files/SystemFiles.h"
 
@@ -340,6 +341,10 @@ std::FILE* OpenCFile(const std::filesystem::path& path, const char* mode) {
 
 std::FILE* TemporaryCFile() {
   return std::tmpfile();
+}
+
+std::optional<std::string> PortDeviceOf(const std::filesystem::path& /*path*/) {
+  return std::nullopt;
 }
 
 }  // namespace estirpe::host::files

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "host/files/CFiles.h"
+#include "host/files/DeviceNames.h"
 #include "host/files/Names.h"
 #include "host/files/SystemFiles.h"
 #include "host/files/Win32Error.h"
@@ -450,6 +451,10 @@ std::string Utf8Of(const std::filesystem::path& path) {
   std::string text(static_cast<std::size_t>(bytes), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), bytes, nullptr, nullptr);
   return text;
+}
+
+std::optional<std::string> PortDeviceOf(const std::filesystem::path& path) {
+  return PortDeviceName(Utf8Of(path.filename()));
 }
 
 std::FILE* OpenCFile(const std::filesystem::path& path, const char* mode) {

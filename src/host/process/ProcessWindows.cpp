@@ -5,8 +5,10 @@
 #include <io.h>
 #include <windows.h>
 // After windows.h, which they need.
+#include <knownfolders.h>
 #include <mmsystem.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <climits>
@@ -118,6 +120,15 @@ std::filesystem::path ProgramFile() {
     if (name.size() >= 32768) return {};  // longer than any Windows name
     name.resize(name.size() * 2);
   }
+}
+
+std::filesystem::path UserDataFolder() {
+  PWSTR folder = nullptr;
+  const bool found =
+      SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder));
+  const std::unique_ptr<wchar_t, decltype(&::CoTaskMemFree)> owned(folder, &::CoTaskMemFree);
+  if (!found || folder == nullptr || folder[0] == L'\0') return {};
+  return std::filesystem::path(folder) / L"Estirpe";
 }
 
 std::chrono::nanoseconds ProcessCpuTime() {
