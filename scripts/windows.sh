@@ -1,7 +1,7 @@
 #!/bin/sh
 # Builds Estirpe for 64-bit Windows on Debian, with mingw-w64, and writes
-# build-win/estirpe-VERSION-win64.zip: estirpe.exe, its console twin estirpe-console.exe,
-# SDL2.dll, the data files and LEEME.txt.
+# build-win/estirpe-VERSION-win64.zip: estirpe.exe, its console twin estirpe-console.exe, the
+# program they both start (estirpe-program.dll), SDL2.dll, the data files and LEEME.txt.
 # The libraries come from Debian's own source packages, built once into build-win/deps/.
 #   scripts/windows.sh          builds the zip
 #   scripts/windows.sh --test   builds it and runs the tests under Wine (and Xvfb)
@@ -42,9 +42,10 @@ stage="build-win/zip/$name"
 rm -rf build-win/zip "build-win/$name.zip"
 mkdir -p "$stage"
 bin=build-win/estirpe/bin
-cp "$bin/estirpe.exe" "$bin/estirpe-console.exe" "$bin/SDL2.dll" "$bin/T1.CMP" "$bin/T2.CMP" "$bin/T3.CMP" \
+cp "$bin/estirpe.exe" "$bin/estirpe-console.exe" "$bin/estirpe-program.dll" "$bin/SDL2.dll" "$bin/T1.CMP" "$bin/T2.CMP" "$bin/T3.CMP" \
   "$bin/TECLAINT.BIN" src/app/windows/LEEME.txt "$stage/"
-x86_64-w64-mingw32-strip "$stage/estirpe.exe" "$stage/estirpe-console.exe" "$stage/SDL2.dll"
+x86_64-w64-mingw32-strip "$stage/estirpe.exe" "$stage/estirpe-console.exe" \
+  "$stage/estirpe-program.dll" "$stage/SDL2.dll"
 # The same bytes from the same build: the files' times are the release's, not the build's.
 find "$stage" -exec touch -d "@$(git log -1 --format=%ct 2>/dev/null || echo 0)" {} +
 (cd build-win/zip && zip -q -X -D -9 -r "../$name.zip" "$name")

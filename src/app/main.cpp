@@ -17,6 +17,7 @@
 #include "app/Outputs.h"
 #include "app/PadMapping.h"
 #include "app/ProgramInspector.h"
+#include "app/ProgramMain.h"
 #include "app/RecordPlace.h"
 #include "app/RecordStore.h"
 #include "app/Recordings.h"
@@ -358,7 +359,7 @@ ExitStatus Main(const Options& options, ErrorCapture& errors) {
 
 }  // namespace estirpe::app
 
-int main(int argc, char** argv) {
+int EstirpeMain(int argc, char** argv) {
   using estirpe::app::ExitStatus;
   // Messages go to the console of whoever started the program, names arrive as UTF-8.
   const estirpe::host::process::ParentConsole console;

@@ -163,8 +163,8 @@ def zip_checks(archive, unzipped):
         names = sorted(name for name in package.namelist() if not name.endswith("/"))
         top = names[0].split("/")[0]
         expected = sorted(f"{top}/{name}" for name in
-                          ["estirpe.exe", "estirpe-console.exe", "SDL2.dll", "LEEME.txt",
-                           *DATA_FILES])
+                          ["estirpe.exe", "estirpe-console.exe", "estirpe-program.dll",
+                           "SDL2.dll", "LEEME.txt", *DATA_FILES])
         check(names == expected, f"the zip holds {', '.join(n.split('/')[-1] for n in names)}")
         package.extractall(unzipped)
     size = archive.stat().st_size
