@@ -266,5 +266,27 @@ TEST_F(OutputFileTest, AFinishedFileThatCannotTakeItsNameIsKeptUnderOneOfItsOwn)
   EXPECT_EQ(Read(dir / "table.kept-1"), "t");
 }
 
+// Windows will not replace a file that another program has open (here this one, as a reader
+// does, sharing reading and writing): the move is tried again for a few seconds, then the
+// whole new file is kept beside the old one, which stays as it was, and the error says where.
+TEST_F(OutputFileTest, AFileHeldOpenAtTheEndKeepsWhatWasWrittenBesideIt) {
+  if (!estirpe::testing::kWindows) GTEST_SKIP() << "POSIX replaces a file whoever has it open";
+  std::ofstream(dir / "ok.wav", std::ios::binary) << "older";
+  OutputFile file(dir / "ok.wav");
+  file.Write("the whole run");
+  std::string said;
+  {
+    const std::ifstream reader(dir / "ok.wav", std::ios::binary);
+    ASSERT_TRUE(reader.is_open());
+    said = ErrorOf([&] { file.Finish(); });
+  }
+  EXPECT_EQ(said, "cannot write " + Utf8Of(dir / "ok.wav") +
+                      ": another program has it open; what was written is kept in " +
+                      Utf8Of(dir / "ok.kept-1.wav"));
+  EXPECT_EQ(Read(dir / "ok.wav"), "older");
+  EXPECT_EQ(Read(dir / "ok.kept-1.wav"), "the whole run");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ok.kept-1.wav", "ok.wav"}));
+}
+
 }  // namespace
 }  // namespace estirpe::host::files

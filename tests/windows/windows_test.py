@@ -104,7 +104,7 @@ def unit_tests(build):
     services during its first seconds: prepare_wine() makes it and waits for it first."""
     started = time.monotonic()
     ran = subprocess.run(["ctest", "--test-dir", str(build), "--output-on-failure", "--timeout",
-                          "600", "--parallel", str(min(4, os.cpu_count() or 2))])
+                          "600", "--parallel", str(min(4, len(os.sched_getaffinity(0))))])
     check(ran.returncode == 0, f"the tests pass under Wine ({time.monotonic() - started:.0f} s)")
 
 
