@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/DataFixture.h"
@@ -50,7 +51,13 @@ class ProgramRunTest : public ::testing::Test {
         data(name) {
     fs::create_directories(work);
   }
-  ~ProgramRunTest() override { fs::remove_all(work); }
+  // Under Wine a file of the run may still be held for a moment after the program ended (seen
+  // after a run in the window): what is left then stays in the temporary folder, rather than
+  // ending the test program.
+  ~ProgramRunTest() override {
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+  }
 
   std::string In(const std::string& file) const { return (work / file).string(); }
 
