@@ -101,10 +101,14 @@ def wine(arguments, cwd, timeout=600, stdin=subprocess.DEVNULL):
 def unit_tests(build):
     """Every native test, cross-built, under Wine. None of them depends on how fast the machine
     is, so they share it as on Linux and each runs once. A new Wine prefix still settles its own
-    services during its first seconds: prepare_wine() makes it and waits for it first."""
+    services during its first seconds: prepare_wine() makes it and waits for it first. A service
+    that Wine starts later, on a test's call, may still take that test's output pipe along and
+    hold it open for good, so that ctest never sees the test end: a test that runs out of its
+    (generous) time is run once more."""
     started = time.monotonic()
     ran = subprocess.run(["ctest", "--test-dir", str(build), "--output-on-failure", "--timeout",
-                          "600", "--parallel", str(min(4, len(os.sched_getaffinity(0))))])
+                          "300", "--repeat", "after-timeout:2",
+                          "--parallel", str(min(4, len(os.sched_getaffinity(0))))])
     check(ran.returncode == 0, f"the tests pass under Wine ({time.monotonic() - started:.0f} s)")
 
 
