@@ -46,12 +46,16 @@ endfunction()
 # its icon, its version and its manifest (UTF-8 as the code page, DPI awareness) as resources.
 function(estirpe_windows_program target)
   set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+  estirpe_windows_resources(${target})
+endfunction()
+
+function(estirpe_windows_resources target)
   set(ESTIRPE_ICON_FILE ${ESTIRPE_ICON_DIR}/estirpe.ico)
   set(ESTIRPE_MANIFEST_FILE ${PROJECT_SOURCE_DIR}/src/app/windows/estirpe.manifest)
   configure_file(${PROJECT_SOURCE_DIR}/src/app/windows/estirpe.rc.in
-    ${CMAKE_CURRENT_BINARY_DIR}/estirpe.rc @ONLY)
-  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/estirpe.rc)
-  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/estirpe.rc PROPERTIES
+    ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc @ONLY)
+  target_sources(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}.rc PROPERTIES
     OBJECT_DEPENDS "${ESTIRPE_ICON_FILE};${ESTIRPE_MANIFEST_FILE}")
 endfunction()
 

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds Estirpe for 64-bit Windows on Debian, with mingw-w64, and writes
-# build-win/estirpe-VERSION-win64.zip: estirpe.exe, SDL2.dll, the data files and LEEME.txt.
+# build-win/estirpe-VERSION-win64.zip: estirpe.exe, its console twin estirpe-console.exe, the
+# program they both start (estirpe-program.dll), SDL2.dll, the data files and LEEME.txt.
 # The libraries come from Debian's own source packages, built once into build-win/deps/.
 #   scripts/windows.sh          builds the zip
 #   scripts/windows.sh --test   builds it and runs the tests under Wine (and Xvfb)
@@ -11,7 +12,7 @@ run_tests=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --test) run_tests=1 ;;
-    -h|--help) sed -n '2,6s/^# \{0,1\}//p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,7s/^# \{0,1\}//p' "$0"; exit 0 ;;
     *) echo "windows.sh: unknown argument $1 (try --help)" >&2; exit 2 ;;
   esac
   shift
@@ -19,7 +20,7 @@ done
 
 # The native build's packages too: its builders make the data files and the icons.
 scripts/deps.sh mingw-w64 wine wine64 zip dpkg-dev xvfb
-jobs="$(nproc)"
+jobs="$(nproc)"; [ "$jobs" -gt 4 ] && jobs=4
 scripts/windows-deps.sh
 
 # Both builds are CMake presets (CMakePresets.json): windows-native, then windows.
@@ -41,9 +42,10 @@ stage="build-win/zip/$name"
 rm -rf build-win/zip "build-win/$name.zip"
 mkdir -p "$stage"
 bin=build-win/estirpe/bin
-cp "$bin/estirpe.exe" "$bin/SDL2.dll" "$bin/T1.CMP" "$bin/T2.CMP" "$bin/T3.CMP" \
+cp "$bin/estirpe.exe" "$bin/estirpe-console.exe" "$bin/estirpe-program.dll" "$bin/SDL2.dll" "$bin/T1.CMP" "$bin/T2.CMP" "$bin/T3.CMP" \
   "$bin/TECLAINT.BIN" src/app/windows/LEEME.txt "$stage/"
-x86_64-w64-mingw32-strip "$stage/estirpe.exe" "$stage/SDL2.dll"
+x86_64-w64-mingw32-strip "$stage/estirpe.exe" "$stage/estirpe-console.exe" \
+  "$stage/estirpe-program.dll" "$stage/SDL2.dll"
 # The same bytes from the same build: the files' times are the release's, not the build's.
 find "$stage" -exec touch -d "@$(git log -1 --format=%ct 2>/dev/null || echo 0)" {} +
 (cd build-win/zip && zip -q -X -D -9 -r "../$name.zip" "$name")

@@ -146,8 +146,15 @@ std::optional<Options> ParseOptions(int argc, char** argv, int& exitStatus) {
   auto* records =
       cli.add_option("--records", options.recordTableFile,
                      "Keep the record table in this file: read at start, written after each new "
-                     "record")
+                     "record (default, for a game in the window: records.txt in "
+                     "%APPDATA%\\Estirpe on Windows, in $XDG_DATA_HOME/estirpe or else "
+                     "~/.local/share/estirpe elsewhere, or beside the program when a file "
+                     "portable.txt or records.txt is there)")
           ->type_name("FILE");
+  auto* noRecords =
+      cli.add_flag("--no-records", options.noRecords,
+                   "Keep the record table only as long as the program runs, in no file");
+  noRecords->excludes(records);
   auto* headless = cli.add_flag("--headless", options.headless,
                                 "Run without window or sound, driven by a script");
   auto* script = cli.add_option("--script", options.scriptFile,

@@ -27,11 +27,12 @@ struct Options {
   std::string recordFile;
   std::string replayFile;
   std::optional<std::int64_t> takeOverTick;  // a headless replay hands the game to its script there
-  std::string recordTableFile;               // empty: the record table lasts as long as the run
-  std::string videoFile;                     // a headless run written as a video
-  int videoScale = 0;                        // 0: the smallest that makes at least 960x720
-  bool videoAtDisplayRate = false;           // 60 frames a second, not one a tick
-  std::optional<std::int64_t> fromTick;      // the video's clip
+  std::string recordTableFile;      // empty: the default place for a play session (RecordPlace.h)
+  bool noRecords = false;           // the record table lasts as long as the run
+  std::string videoFile;            // a headless run written as a video
+  int videoScale = 0;               // 0: the smallest that makes at least 960x720
+  bool videoAtDisplayRate = false;  // 60 frames a second, not one a tick
+  std::optional<std::int64_t> fromTick;  // the video's clip
   std::optional<std::int64_t> toTick;
 };
 

@@ -48,8 +48,10 @@ Panel PanelOf(const shell::Program& program) {
   if (program.machine.ReadingLine()) return Panel::kName;
   const PadContext context = ContextOf(program);
   // Keys typed into the BIOS buffer: a screen that waits for any key.
-  if (!context.keyTable)
-    return program.screen == shell::Screen::kQuit ? Panel::kNone : Panel::kGoOn;
+  if (!context.keyTable) {
+    if (program.screen == shell::Screen::kQuit) return Panel::kNone;
+    return program.screen == shell::Screen::kRecords ? Panel::kRecords : Panel::kGoOn;
+  }
   switch (context.screen) {
     case shell::Screen::kMenu:
       return Panel::kMenu;

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/DataDirectory.h"
+#include "host/files/DeviceNames.h"
 #include "host/files/Names.h"
 #include "host/files/Printable.h"
 #include "host/files/SameFile.h"
@@ -41,6 +42,15 @@ std::vector<RunFile> FilesOfTheRun(const Options& options,
                      host::files::PathOf(output.file), true, output.command});
   }
   return files;
+}
+
+void CheckNoDevices(const std::vector<RunFile>& files) {
+  for (const RunFile& file : files) {
+    if (const auto device = host::files::PortDeviceOf(file.path)) {
+      throw UsageError(host::files::Printable(file.name) + ": " + *device +
+                       " names a device, not a file");
+    }
+  }
 }
 
 void CheckDistinct(const std::vector<RunFile>& files) {

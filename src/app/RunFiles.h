@@ -39,6 +39,11 @@ std::vector<RunFile> FilesOfTheRun(const Options& options,
                                    const std::filesystem::path& dataDirectory,
                                    const std::vector<ScriptOutput>& scriptOutputs);
 
+// Throws UsageError "A: COM1 names a device, not a file" for the first file whose name the system
+// keeps for a port or a printer (Windows' COM1, LPT1, AUX, PRN, with any extension): writing or
+// reading one would talk to the device, or wait on it for ever.
+void CheckNoDevices(const std::vector<RunFile>& files);
+
 // Throws UsageError "A and B are the same file" for the first two files that are one, where at
 // least one of them is written (reading a file twice harms nothing).
 void CheckDistinct(const std::vector<RunFile>& files);

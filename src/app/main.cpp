@@ -11,11 +11,14 @@
 #include <utility>
 
 #include "app/DataDirectory.h"
+#include "app/ErrorCapture.h"
 #include "app/ExitStatus.h"
 #include "app/Options.h"
 #include "app/Outputs.h"
 #include "app/PadMapping.h"
 #include "app/ProgramInspector.h"
+#include "app/ProgramMain.h"
+#include "app/RecordPlace.h"
 #include "app/RecordStore.h"
 #include "app/Recordings.h"
 #include "app/RunFiles.h"
@@ -144,10 +147,12 @@ bool StayAtTheEnd(host::record::ViewerHost& viewer, host::Cycles now, std::int64
   }
 }
 
-ExitStatus Main(const Options& options) {
+ExitStatus Main(const Options& options, ErrorCapture& errors) {
   const platform::DataFiles files(options.dataDirectory.empty()
                                       ? DefaultDataDirectory()
                                       : host::files::PathOf(options.dataDirectory));
+  // A device's name is refused before anything reads from it.
+  CheckNoDevices(FilesOfTheRun(options, files.Directory(), {}));
   Hosts hosts;
   std::optional<std::int64_t> lastTick;  // of the recording replayed
   // A recording that cannot be replayed here is refused before anything runs.
@@ -170,8 +175,10 @@ ExitStatus Main(const Options& options) {
   // Everything else the user named is read or opened before the program starts too.
   std::optional<host::headless::Script> script;
   if (options.headless && !options.scriptFile.empty()) script = ReadScript(options);
-  CheckDistinct(FilesOfTheRun(options, files.Directory(),
-                              script ? OutputsOf(*script) : std::vector<ScriptOutput>{}));
+  const std::vector<RunFile> runFiles = FilesOfTheRun(
+      options, files.Directory(), script ? OutputsOf(*script) : std::vector<ScriptOutput>{});
+  CheckNoDevices(runFiles);  // the script's outputs too
+  CheckDistinct(runFiles);
   RunOutputs outputs = OpenOutputs(options, script ? &*script : nullptr);
   VideoOutput video = VideoOutput::Open(options, lastTick);
   // The recording is written in place, to be read while it grows: it is only checked now, and
@@ -255,7 +262,23 @@ ExitStatus Main(const Options& options) {
     hosts.program = &program;
     program.records = hosts.replayed ? StartingTable(hosts.replayed->header) : records;
     if (recordStore) {
-      program.recordEntered = [&](const shell::RecordEntry& entry) { recordStore->Save(entry); };
+      program.recordEntered = [&](const shell::RecordEntry& entry) {
+        auto* window = dynamic_cast<host::sdl::SdlHost*>(hosts.backEnd.get());
+        if (window == nullptr) {
+          recordStore->Save(entry);
+          return;
+        }
+        // In the window the player is told at once, and plays on: the record stays in the
+        // run's own table, and the run ends with the output's status.
+        try {
+          recordStore->Save(entry);
+        } catch (const host::files::OutputError& error) {
+          Report(error);
+          status = ExitStatus::kOutput;
+          window->ShowError(std::string("estirpe: ") + error.what());
+          errors.Forget();
+        }
+      };
     }
     ProgramInspector inspector(program);
     auto* headless = dynamic_cast<host::headless::HeadlessHost*>(hosts.backEnd.get());
@@ -344,21 +367,31 @@ ExitStatus Main(const Options& options) {
 
 }  // namespace estirpe::app
 
-int main(int argc, char** argv) {
+int EstirpeMain(int argc, char** argv) {
   using estirpe::app::ExitStatus;
   // Messages go to the console of whoever started the program, names arrive as UTF-8.
   const estirpe::host::process::ParentConsole console;
+  estirpe::app::ErrorCapture errors(std::cerr);
   estirpe::host::process::Arguments arguments(argc, argv);
   // A signal that asks the program to stop ends the run at its next wait; the outputs are
   // finished, and then the signal ends the process as it would have.
   const estirpe::host::process::StopSignals stopSignals;
   int exitStatus = 0;
+  // With no console to say it in, an error is shown in a box, and the status is the same.
+  const auto shown = [&](int code) {
+    if (code != 0 && !console.ErrorsReachSomeone() && !errors.Text().empty()) {
+      estirpe::host::process::ShowErrorBox("Estirpe", errors.Text());
+    }
+    return code;
+  };
   const auto options =
       estirpe::app::ParseOptions(arguments.Count(), arguments.Values(), exitStatus);
-  if (!options) return exitStatus;
+  if (!options) return shown(exitStatus);
   ExitStatus status = ExitStatus::kOther;
   try {
-    status = estirpe::app::Main(*options);
+    estirpe::app::Options run = *options;
+    run.recordTableFile = estirpe::app::RecordFileOfTheRun(run);
+    status = estirpe::app::Main(run, errors);
   } catch (const estirpe::app::UsageError& error) {
     estirpe::app::Report(error);
     status = ExitStatus::kUsage;
@@ -387,5 +420,5 @@ int main(int argc, char** argv) {
   if (const int signal = estirpe::host::process::CaughtSignal(); signal != 0) {
     estirpe::host::process::EndBy(signal);
   }
-  return Code(status);
+  return shown(Code(status));
 }

@@ -51,6 +51,7 @@ TEST_F(PanelTest, ShowsWhatTheProgramWaitsFor) {
       {"paused", std::string(kStart) + kPlay + "down F1\nwait 2\nup F1\nwait 5\n", Panel::kGoOn},
       {"redefinition", std::string(kStart) + "down 2\nwait 15\nup 2\nwait 12\n", Panel::kKeys},
       {"instructions", std::string(kStart) + "down 3\nwait 15\nup 3\nwait 60\n", Panel::kGoOn},
+      {"record table", std::string(kStart) + "down 4\nwait 15\nup 4\nwait 60\n", Panel::kRecords},
   };
   for (const Case& c : cases) {
     ProgramRun run(data.Directory(), c.script);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/DataFixture.h"
@@ -50,7 +51,13 @@ class ProgramRunTest : public ::testing::Test {
         data(name) {
     fs::create_directories(work);
   }
-  ~ProgramRunTest() override { fs::remove_all(work); }
+  // Under Wine a file of the run may still be held for a moment after the program ended (seen
+  // after a run in the window): what is left then stays in the temporary folder, rather than
+  // ending the test program.
+  ~ProgramRunTest() override {
+    std::error_code ignored;
+    fs::remove_all(work, ignored);
+  }
 
   std::string In(const std::string& file) const { return (work / file).string(); }
 
@@ -508,6 +515,82 @@ TEST_F(ProgramRunTest, ADamagedOrUnwritableRecordFileStopsTheProgramBeforeItShow
     EXPECT_EQ(result.out, "");
   }
   EXPECT_FALSE(fs::exists(work / "shot.png"));
+}
+
+// A game in the window keeps its table by default in the user's data folder, or beside a
+// program carried with portable.txt; a damaged table there is refused as any record file is,
+// which shows where it was looked for. The window cannot open here (status 6), after the table.
+TEST_F(ProgramRunTest, AGameInTheWindowKeepsItsTableInTheUsersDataFolder) {
+  if (estirpe::testing::kWindows) GTEST_SKIP() << "Windows' place is tried under Wine";
+  const std::string damaged = "estirpe records 1\n300 ANA\nmucho PEPE\n";
+  const auto put = [&](const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << damaged;
+  };
+  const fs::path xdg = work / "xdg";
+  const fs::path home = work / "home";
+  put(xdg / "estirpe/records.txt");
+  put(home / ".local/share/estirpe/records.txt");
+  struct Case {
+    const char* what;
+    std::optional<std::string> xdgDataHome;
+    Arguments extra;
+    int status;
+    std::string said;  // the start of the error's line
+  };
+  const Case cases[] = {
+      {"XDG_DATA_HOME", xdg.string(), {}, 3, "estirpe: " + (xdg / "estirpe/records.txt").string()},
+      {"no XDG_DATA_HOME",
+       std::nullopt,
+       {},
+       3,
+       "estirpe: " + (home / ".local/share/estirpe/records.txt").string()},
+      // A relative XDG_DATA_HOME is not to be used.
+      {"a relative XDG_DATA_HOME",
+       "xdg",
+       {},
+       3,
+       "estirpe: " + (home / ".local/share/estirpe/records.txt").string()},
+      {"--no-records", xdg.string(), {"--no-records"}, 6, "estirpe: "},
+      {"--records", xdg.string(), {"--records", In("other.txt")}, 6, "estirpe: "},
+  };
+  for (const Case& c : cases) {
+    const Result result = Run(WithData(c.extra), Environment({{"DISPLAY", ""},
+                                                              {"SDL_VIDEODRIVER", "x11"},
+                                                              {"HOME", home.string()},
+                                                              {"XDG_DATA_HOME", c.xdgDataHome}}));
+    EXPECT_EQ(result.status, c.status) << c.what << ": " << result.err;
+    EXPECT_EQ(result.err.rfind(c.said, 0), 0U) << c.what << ": " << result.err;
+    if (c.status == 3) {
+      EXPECT_NE(result.err.find(":3: bad score 'mucho'"), std::string::npos) << result.err;
+    }
+  }
+  // A headless run keeps no table but one it names.
+  std::ofstream(work / "script.txt", std::ios::binary) << "wait 1\n";
+  const Result headless = Run(WithData({"--headless", "--script", In("script.txt")}),
+                              Environment({{"XDG_DATA_HOME", xdg.string()}}));
+  EXPECT_EQ(headless.status, 0) << headless.err;
+  // A folder not there yet is made, and nothing is written in it until a record is made.
+  const Result fresh = Run(WithData({}), Environment({{"DISPLAY", ""},
+                                                      {"SDL_VIDEODRIVER", "x11"},
+                                                      {"XDG_DATA_HOME", In("fresh/data")}}));
+  EXPECT_EQ(fresh.status, 6) << fresh.err;
+  EXPECT_TRUE(fs::is_directory(work / "fresh/data/estirpe"));
+  EXPECT_TRUE(fs::is_empty(work / "fresh/data/estirpe"));
+  // A copy of the program with portable.txt beside it keeps its table there.
+  fs::create_directories(work / "usb");
+  fs::copy_file(ESTIRPE_BINARY, work / "usb/estirpe");
+  fs::permissions(work / "usb/estirpe", fs::perms::owner_all);
+  std::ofstream(work / "usb/portable.txt") << "";
+  put(work / "usb/records.txt");
+  const Result portable = Run(WithData({}), [&](Command& command) {
+    command.arguments[0] = (work / "usb/estirpe").string();
+    command.environment = {
+        {"DISPLAY", ""}, {"SDL_VIDEODRIVER", "x11"}, {"XDG_DATA_HOME", xdg.string()}};
+  });
+  EXPECT_EQ(portable.status, 3) << portable.err;
+  EXPECT_EQ(portable.err,
+            "estirpe: " + (work / "usb/records.txt").string() + ":3: bad score 'mucho'\n");
 }
 
 TEST_F(ProgramRunTest, ANewRecordIsWrittenAndTheNextRunGoesOnFromIt) {

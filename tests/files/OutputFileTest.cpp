@@ -241,5 +241,52 @@ TEST_F(OutputFileTest, ANewFileTakesOnlyAFreeName) {
   EXPECT_EQ(Names(), (std::vector<std::string>{"late.txt", "new.txt"}));
 }
 
+// A whole file whose name is taken at the last moment by what it may not replace (here a
+// folder; on Windows also a file another program holds open) is kept beside it, under a free
+// name of its own that the error gives, and nothing else there changes.
+TEST_F(OutputFileTest, AFinishedFileThatCannotTakeItsNameIsKeptUnderOneOfItsOwn) {
+  std::ofstream(dir / "ok.kept-1.wav", std::ios::binary) << "older";
+  OutputFile file(dir / "ok.wav");
+  file.Write("the whole run");
+  fs::create_directory(dir / "ok.wav");
+  const std::string said = ErrorOf([&] { file.Finish(); });
+  EXPECT_EQ(said, "cannot write " + Utf8Of(dir / "ok.wav") +
+                      ": File exists; what was written is kept in " +
+                      Utf8Of(dir / "ok.kept-2.wav"));
+  EXPECT_FALSE(file.Open());
+  EXPECT_EQ(Read(dir / "ok.kept-2.wav"), "the whole run");
+  EXPECT_EQ(Read(dir / "ok.kept-1.wav"), "older");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ok.kept-1.wav", "ok.kept-2.wav", "ok.wav"}));
+  // A name without an extension keeps it so.
+  OutputFile bare(dir / "table");
+  bare.Write("t");
+  fs::create_directory(dir / "table");
+  EXPECT_NE(ErrorOf([&] { bare.Finish(); }).find("kept in " + Utf8Of(dir / "table.kept-1")),
+            std::string::npos);
+  EXPECT_EQ(Read(dir / "table.kept-1"), "t");
+}
+
+// Windows will not replace a file that another program has open (here this one, as a reader
+// does, sharing reading and writing): the move is tried again for a few seconds, then the
+// whole new file is kept beside the old one, which stays as it was, and the error says where.
+TEST_F(OutputFileTest, AFileHeldOpenAtTheEndKeepsWhatWasWrittenBesideIt) {
+  if (!estirpe::testing::kWindows) GTEST_SKIP() << "POSIX replaces a file whoever has it open";
+  std::ofstream(dir / "ok.wav", std::ios::binary) << "older";
+  OutputFile file(dir / "ok.wav");
+  file.Write("the whole run");
+  std::string said;
+  {
+    const std::ifstream reader(dir / "ok.wav", std::ios::binary);
+    ASSERT_TRUE(reader.is_open());
+    said = ErrorOf([&] { file.Finish(); });
+  }
+  EXPECT_EQ(said, "cannot write " + Utf8Of(dir / "ok.wav") +
+                      ": another program has it open; what was written is kept in " +
+                      Utf8Of(dir / "ok.kept-1.wav"));
+  EXPECT_EQ(Read(dir / "ok.wav"), "older");
+  EXPECT_EQ(Read(dir / "ok.kept-1.wav"), "the whole run");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ok.kept-1.wav", "ok.wav"}));
+}
+
 }  // namespace
 }  // namespace estirpe::host::files

@@ -396,6 +396,25 @@ TEST(GpuProbe, KnowsTheRasterizersInSoftware) {
   }
 }
 
+TEST(GpuProbe, KnowsTheDisplayAdaptersWithoutAGpu) {
+  struct Case {
+    const char* name;
+    const char* id;
+    bool software;
+  };
+  const Case cases[] = {
+      {"Wine Adapter", "PCI\\VEN_0000&DEV_0000&SUBSYS_00000000&REV_00", true},
+      {"Microsoft Basic Display Adapter", "PCI\\VEN_15AD&DEV_0405&SUBSYS_040515AD&REV_00", true},
+      {"Microsoft Basic Render Driver", "ROOT\\BasicRender", true},
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", "PCI\\VEN_1AF4&DEV_1050", true},
+      {"NVIDIA GeForce GTX 1060 6GB", "PCI\\VEN_10DE&DEV_1C03&SUBSYS_85BF1043&REV_A1", false},
+      {"AMD Radeon RX 6600", "PCI\\VEN_1002&DEV_73FF&SUBSYS_E4471DA2&REV_C7", false},
+      {"Intel(R) UHD Graphics 620", "PCI\\VEN_8086&DEV_5917&SUBSYS_07C01028&REV_07", false},
+      {"", "", false},  // nothing told: GL is tried
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsSoftwareAdapter(c.name, c.id), c.software) << c.name;
+}
+
 TEST_F(SdlHostTest, RejectsAFrameWhosePixelsDoNotMatchItsSize) {
   SdlHost host(Quiet(1));
   Frame frame = Stripes(320, 200);

@@ -89,6 +89,7 @@ TEST(ControlNamesTest, ThePagesNamesForControlsAndPadInputs) {
   EXPECT_EQ(PadInputNamed("start"), PadInput::kStart);
   EXPECT_EQ(PadInputNamed("Start"), std::nullopt);
   EXPECT_EQ(PanelName(Panel::kGoOn), "go-on");
+  EXPECT_EQ(PanelName(Panel::kRecords), "records");
 }
 
 }  // namespace

@@ -216,6 +216,29 @@ class PageTest(unittest.TestCase):
         return self.wait_state(lambda a: "INTRODUCE TU NOMBRE" in a["text"], timeout=60,
                                what="the name entry")["state"]
 
+    def shared_line(self):
+        """The line on what the tabs share, with its box and whether it shows whole."""
+        return self.browser.run("""
+            const e = document.getElementById('shared'), r = e.getBoundingClientRect();
+            const bar = document.getElementById('bar'), b = bar.getBoundingClientRect();
+            return {text: e.textContent, x: r.left, y: r.top, w: r.width, h: r.height,
+                    whole: r.top >= Math.max(b.top, 0) - 0.5 && r.left >= Math.max(b.left, 0) - 0.5 &&
+                           r.bottom <= Math.min(b.bottom, innerHeight) + 0.5 &&
+                           r.right <= Math.min(b.right, innerWidth) + 0.5 &&
+                           bar.scrollHeight <= bar.clientHeight + 1};""")
+
+    def assert_said_clear_of_the_picture(self, where):
+        line = self.shared_line()
+        self.assertGreater(line["w"] * line["h"], 0, where)
+        self.assertIn("otra pestaña", " ".join(line["text"].split()), where)
+        self.assertTrue(line["whole"], f"the line cut short {where}: {line}")
+        picture = self.browser.run("""
+            const r = document.getElementById('screen').getBoundingClientRect();
+            return {x: r.left, y: r.top, w: r.width, h: r.height};""")
+        apart = max(picture["x"] - (line["x"] + line["w"]), line["x"] - (picture["x"] + picture["w"]),
+                    picture["y"] - (line["y"] + line["h"]), line["y"] - (picture["y"] + picture["h"]))
+        self.assertGreaterEqual(apart, -0.5, f"the line over the picture {where}: {line}")
+
 
 class PlayTest(PageTest):
     def test_title_picture_in_its_colours(self):
@@ -445,6 +468,32 @@ class TouchTest(PageTest):
         time.sleep(ms / 1000)
         self.touches("touchEnd")
 
+    def hold_until_the_end(self, selector):
+        """Holds a control that quits, seen filling, until the program has ended."""
+        self.touches("touchStart", self.centre(selector))
+        self.browser.wait_for(f"""(() => {{
+            const e = document.querySelector('{selector}');
+            const fill = new DOMMatrix(getComputedStyle(e, '::before').transform).a;
+            return e.classList.contains('down') ||
+                   (e.classList.contains('holding') && fill > 0 && fill < 1);
+          }})()""", timeout=5)
+        self.browser.wait_for("document.getElementById('end').hidden === false", timeout=10)
+        self.touches("touchEnd")
+
+    def graze(self, selector):
+        """A touch of a few milliseconds 2 px inside the control's edge, started and ended in
+        one turn of the page, so that no timer of the page's can run in between."""
+        self.browser.run("""
+            const r = document.querySelector(arguments[0]).getBoundingClientRect();
+            const x = r.left + 2, y = r.top + r.height / 2;
+            const target = document.elementFromPoint(x, y);
+            const touch = new Touch({identifier: 9, target: target, clientX: x, clientY: y});
+            const send = (type, touches) => target.dispatchEvent(new TouchEvent(type, {
+              bubbles: true, cancelable: true, touches: touches, targetTouches: touches,
+              changedTouches: [touch]}));
+            send('touchstart', [touch]);
+            send('touchend', []);""", selector)
+
     def assert_beside_the_picture(self, size):
         picture = self.rect("#screen")
         shown = self.browser.run("""
@@ -525,12 +574,245 @@ class TouchTest(PageTest):
                 self.tap('[data-control="go-on"]')
                 self.wait_state(lambda a: a["state"] != paused, timeout=5,
                                 what="the game to go on")
-                # Esc ends the program.
-                self.tap('[data-control="esc"]')
-                self.browser.wait_for("document.getElementById('end').hidden === false",
-                                      timeout=10)
+                # Esc, held, ends the program.
+                self.hold_until_the_end('[data-control="esc"]')
                 self.browser.close()
                 self.browser = None
+
+    SIZES = ((390, 844), (844, 390), (768, 1024), (1024, 768))
+
+    def watch_presses(self):
+        """From now on, window.pressed lists the controls the page presses and lifts."""
+        self.browser.run("""
+            window.pressed = [];
+            const page = Module.estirpePage, push = page.push;
+            page.push = (kind, value) => {
+              if (kind >= 4) window.pressed.push((kind % 2 ? 'up ' : 'down ') + value);
+              push(kind, value);
+            };""")
+
+    def reload_device(self):
+        self.load("?seed=1")
+        self.browser.wait_for("window.estirpe && window.estirpe.drawTimes.length > 0")
+        self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+        self.watch_presses()
+
+    def test_the_first_touch_only_wakes_the_page(self):
+        for size in self.SIZES:
+            self.open_device(*size)
+            # Where the controls will be, laid out from the start.
+            self.touches("touchStart", (2, 2))
+            self.touches("touchEnd")
+            self.browser.wait_for("document.body.classList.contains('touch')")
+            places = {name: self.centre(f'[data-control="{name}"]') for name in ("menu-1", "menu-5")}
+            picture = self.centre("#screen")
+            first_touches = {
+                "the picture": [picture],
+                "the first choice's place": [places["menu-1"]],
+                "the place of Salir": [places["menu-5"]],
+                "below the picture": [(size[0] / 2, size[1] - 4)],
+                "a pinch": [(picture[0] - 30, picture[1]), (picture[0] + 30, picture[1])],
+            }
+            for name, points in first_touches.items():
+                with self.subTest(size=size, first_touch=name):
+                    self.reload_device()
+                    self.assertFalse(self.browser.run(
+                        "return document.body.classList.contains('touch')"))
+                    before = {part: self.rect(part) for part in ("#view", "#screen")}
+                    self.touches("touchStart", *points)
+                    self.browser.wait_for("document.body.classList.contains('touch')")
+                    if len(points) > 1:
+                        spread = [(x + dx, y) for (x, y), dx in zip(points, (-40, 40))]
+                        self.touches("touchMove", *spread)
+                    self.assertEqual(self.rect("#view"), before["#view"], "the picture stays put")
+                    self.touches("touchEnd")
+                    self.assertEqual(self.browser.run("return window.pressed"), [])
+                    self.assertEqual(self.browser.run(
+                        "return document.querySelectorAll('.down, .holding').length"), 0)
+                    self.assertEqual(self.inspect()["state"]["screen"], "menu")
+                    # Lifted, the next touch presses.
+                    self.tap('[data-control="menu-1"]')
+                    self.assertEqual(self.browser.run("return window.pressed"),
+                                     ["down menu-1", "up menu-1"])
+                    self.wait_state(lambda a: a["state"]["screen"] == "game",
+                                    what="a game, the page "
+                                    + ("focused" if self.browser.run("return document.hasFocus()")
+                                       else "without the focus"))
+                    self.assertEqual(self.rect("#screen"), before["#screen"])
+            self.browser.close()
+            self.browser = None
+
+    def test_what_quits_takes_a_hold_and_a_graze_presses_nothing(self):
+        red = "rgb(255, 85, 85)"
+        colour = "return getComputedStyle(document.querySelector(arguments[0])).color"
+        for size in self.SIZES:
+            with self.subTest(size=size):
+                self.open_device(*size)
+                self.touches("touchStart", (5, 5))
+                self.touches("touchEnd")
+                self.browser.wait_for("document.body.classList.contains('touch')")
+                self.watch_presses()
+                # In their own colour, apart from what is used in play.
+                self.assertEqual(self.browser.run(colour, '[data-control="menu-5"]'), red)
+                self.graze('[data-control="menu-5"]')
+                self.assertEqual(self.browser.run("return window.pressed"), [])
+                self.assertEqual(self.browser.run(
+                    "return document.querySelectorAll('.holding').length"), 0)
+                self.tap('[data-control="menu-1"]')
+                self.wait_state(lambda a: a["state"]["screen"] == "game", what="a game")
+                self.browser.wait_for("document.body.dataset.panel === 'game'")
+                self.assertEqual(self.browser.run(colour, '[data-control="esc"]'), red)
+                self.graze('[data-control="esc"]')
+                # What comes after the graze is taken as usual: the game was not ended.
+                self.tap('[data-control="pause"]')
+                self.browser.wait_for("document.body.dataset.panel === 'go-on'", timeout=10)
+                self.assertEqual(self.browser.run("return window.pressed"),
+                                 ["down menu-1", "up menu-1", "down pause", "up pause"])
+                self.assertTrue(self.browser.run("return document.getElementById('end').hidden"))
+                self.tap('[data-control="go-on"]')
+                self.browser.wait_for("document.body.dataset.panel === 'game'", timeout=10)
+                self.hold_until_the_end('[data-control="esc"]')
+                self.assertEqual(self.browser.run("return window.pressed.slice(-2)"),
+                                 ["down esc", "up esc"])
+                self.browser.close()
+                self.browser = None
+
+    def targets(self, selector):
+        """Every touch target on the screen now, with its box."""
+        return self.browser.run("""
+            return Array.from(document.querySelectorAll(arguments[0]))
+              .filter((e) => e.getClientRects().length && getComputedStyle(e).visibility === 'visible')
+              .map((e) => { const r = e.getBoundingClientRect();
+                            return {name: e.dataset.control || e.id, x: r.left, y: r.top,
+                                    w: r.width, h: r.height}; })
+              .filter((r) => r.w > 0 && r.h > 0);""", selector)
+
+    def assert_thumb_sized(self, size, where,
+                           selector="[data-control], #bar button, #name-entry, #again"):
+        """Each target 48 px square or more, 8 px from every other, on the screen and, but for
+        the bar opened over the page, clear of the picture; the targets by name."""
+        shown = self.targets(selector)
+        self.assertTrue(shown, where)
+        picture = dict(self.rect("#screen"), name="the picture")
+        over_the_page = "bar-open" in self.browser.run("return document.body.className")
+        for i, a in enumerate(shown):
+            self.assertGreaterEqual(min(a["w"], a["h"]), 47.5, f"{a} at {size}, {where}")
+            self.assertTrue(a["x"] >= -0.5 and a["x"] + a["w"] <= size[0] + 0.5 and
+                            a["y"] >= -0.5 and a["y"] + a["h"] <= size[1] + 0.5,
+                            f"{a} off the screen at {size}, {where}")
+            for b in shown[i + 1:] + ([] if over_the_page else [picture]):
+                apart = max(b["x"] - (a["x"] + a["w"]), a["x"] - (b["x"] + b["w"]),
+                            b["y"] - (a["y"] + a["h"]), a["y"] - (b["y"] + b["h"]))
+                least = -0.5 if b is picture else 7.5
+                self.assertGreaterEqual(apart, least,
+                                        f"{a['name']} and {b['name']} at {size}, {where}")
+        return {target["name"]: target for target in shown}
+
+    def test_every_control_is_thumb_sized_and_clear_of_the_others(self):
+        for size in self.SIZES:
+            with self.subTest(size=size):
+                self.open_device(*size)
+                self.touches("touchStart", (2, 2))
+                self.touches("touchEnd")
+                self.browser.wait_for("document.body.classList.contains('touch')")
+                shown = self.assert_thumb_sized(size, "the menu")
+                self.assertEqual(sorted(shown), sorted(["more"] + [f"menu-{n}" for n in range(1, 6)]))
+                # The picture as large as the controls beside it leave.
+                picture = self.rect("#screen")
+                if size[0] < size[1]:
+                    self.assertAlmostEqual(picture["w"], size[0], delta=2)
+                else:
+                    self.assertTrue(picture["h"] > size[1] - 40 or
+                                    picture["w"] >= size[0] - 2 * 176 - 2, picture)
+                self.tap('[data-control="menu-1"]')
+                self.browser.wait_for("document.body.dataset.panel === 'game'")
+                shown = self.assert_thumb_sized(size, "a game")
+                self.assertEqual(sorted(shown), ["club", "esc", "more", "pad", "pause"])
+                self.assertGreaterEqual(shown["pad"]["w"], 160)
+                club = shown["club"]
+                for name in ("esc", "pause", "more"):
+                    self.assertGreater(club["w"] * club["h"], shown[name]["w"] * shown[name]["h"])
+                # Under the right thumb: right and low.
+                self.assertGreater(club["x"] + club["w"] / 2, size[0] / 2)
+                self.assertGreater(club["y"] + club["h"] / 2, size[1] / 2)
+                self.shot(f"game-thumbs-{size[0]}x{size[1]}")
+                # The bar's buttons, folded into one, open over the page and close again.
+                self.tap("#more")
+                self.browser.wait_for("document.body.classList.contains('bar-open')")
+                sheet = self.assert_thumb_sized(size, "the bar opened", "#bar button")
+                self.assertTrue({"mute", "fullscreen", "download", "share", "open"} <= set(sheet))
+                self.tap("#more")
+                self.browser.wait_for("!document.body.classList.contains('bar-open')")
+                self.tap('[data-control="pause"]')
+                self.browser.wait_for("document.body.dataset.panel === 'go-on'")
+                self.assertEqual(sorted(self.assert_thumb_sized(size, "the pause")),
+                                 ["go-on", "more"])
+                self.tap('[data-control="go-on"]')
+                self.browser.wait_for("document.body.dataset.panel === 'game'")
+                # The keys being set: the pad, the club and pause.
+                self.reload_device()
+                self.touches("touchStart", (2, 2))
+                self.touches("touchEnd")
+                self.tap('[data-control="menu-2"]')
+                self.browser.wait_for("document.body.dataset.panel === 'keys'")
+                self.assertEqual(sorted(self.assert_thumb_sized(size, "the keys")),
+                                 ["club", "more", "pad", "pause"])
+                self.browser.close()
+                self.browser = None
+
+    def test_the_record_table_says_when_another_tabs_records_show(self):
+        for size in ((390, 844), (844, 390), (1024, 768)):
+            with self.subTest(size=size):
+                self.open_device(*size)
+                self.touches("touchStart", (2, 2))
+                self.touches("touchEnd")
+                self.browser.wait_for("document.body.classList.contains('touch')")
+                self.tap('[data-control="menu-4"]')
+                self.browser.wait_for("document.body.dataset.panel === 'records'")
+                self.assert_said_clear_of_the_picture(f"at {size}")
+                self.assertEqual(sorted(self.assert_thumb_sized(size, "the record table")),
+                                 ["go-on", "more"])
+                line = self.shared_line()
+                for name in ("go-on", "more"):
+                    control = self.targets(f'[data-control="{name}"], #{name}')[0]
+                    apart = max(control["x"] - (line["x"] + line["w"]),
+                                line["x"] - (control["x"] + control["w"]),
+                                control["y"] - (line["y"] + line["h"]),
+                                line["y"] - (control["y"] + control["h"]))
+                    self.assertGreaterEqual(apart, -0.5, f"the line over {name} at {size}")
+                self.shot(f"records-{size[0]}x{size[1]}")
+                self.tap('[data-control="go-on"]')
+                self.browser.wait_for("document.body.dataset.panel === 'menu'")
+                self.browser.close()
+                self.browser = None
+
+    def test_a_touch_of_a_control_is_felt_unless_the_sound_is_off(self):
+        self.open_device(390, 844)
+        self.touches("touchStart", (5, 5))
+        self.touches("touchEnd")
+        self.browser.wait_for("document.body.classList.contains('touch')")
+        self.browser.run("""
+            window.felt = [];
+            Object.defineProperty(navigator, 'vibrate', {configurable: true,
+              value: (pattern) => { window.felt.push(pattern); return true; }});""")
+        self.tap('[data-control="menu-1"]')
+        self.browser.wait_for("document.body.dataset.panel === 'game'")
+        self.tap('[data-control="club"]')
+        self.tap('[data-control="pad"]')
+        felt = self.browser.run("return window.felt")
+        self.assertEqual(len(felt), 3, felt)
+        self.assertTrue(all(0 < pattern <= 50 for pattern in felt), felt)
+        # The sound off, nothing is felt either.
+        self.tap("#more")
+        self.browser.wait_for("document.body.classList.contains('bar-open')")
+        self.tap("#mute")
+        self.browser.wait_for("document.getElementById('mute').getAttribute('aria-pressed')"
+                              " === 'false'")
+        self.browser.wait_for("!document.body.classList.contains('bar-open')")
+        self.tap('[data-control="club"]')
+        self.tap('[data-control="pause"]')
+        self.browser.wait_for("document.body.dataset.panel === 'go-on'")
+        self.assertEqual(len(self.browser.run("return window.felt")), 3)
 
     def test_a_record_is_named_on_the_devices_keyboard(self):
         self.open_device(390, 844)
@@ -553,20 +835,27 @@ class TouchTest(PageTest):
         # The field that brings up the device's keyboard has the focus; typing goes there.
         self.browser.wait_for("document.activeElement.id === 'name-entry'", timeout=5)
         self.shot("name-390x844")
+        self.assertEqual(sorted(self.assert_thumb_sized((390, 844), "the name")),
+                         ["more", "name-entry"])
         self.browser.type_text("Ñandúx")
-        self.browser.keys(("down", KEYS["BACKSPACE"]), ("up", KEYS["BACKSPACE"]),
-                          ("down", KEYS["ENTER"]), ("up", KEYS["ENTER"]))
+        self.browser.keys(("down", KEYS["BACKSPACE"]), ("up", KEYS["BACKSPACE"]))
+        # The field shows what the record keeps, as it keeps it, and takes no more: the case as
+        # typed, no comma, a capital's accent that the PC lacks gone, eight characters.
+        self.browser.type_text(",ÁeñaZZ")
+        field = "document.getElementById('name-entry')"
+        self.assertEqual(self.browser.run(f"return {field}.value"), "ÑandúAeñ")
+        self.assertEqual(self.browser.run(f"return getComputedStyle({field}).textTransform"), "none")
+        self.browser.keys(("down", KEYS["ENTER"]), ("up", KEYS["ENTER"]))
         answer = self.wait_state(lambda a: a["state"]["playerName"] != "", timeout=10,
                                  what="the name")
-        self.assertEqual(answer["state"]["playerName"], "Ñandú")
+        self.assertEqual(answer["state"]["playerName"], "ÑandúAeñ")
         # Put away after: the key to go on, then the menu, from which 5 quits.
         self.browser.wait_for("document.body.dataset.panel === 'go-on'", timeout=10)
         self.assertNotEqual(self.browser.run("return document.activeElement.id"), "name-entry")
         self.tap('[data-control="go-on"]')
         self.wait_state(lambda a: a["state"]["screen"] == "menu", timeout=10, what="the menu")
-        self.assertEqual(self.inspect()["state"]["recordName"][0], "Ñandú")
-        self.tap('[data-control="menu-5"]')
-        self.browser.wait_for("document.getElementById('end').hidden === false", timeout=10)
+        self.assertEqual(self.inspect()["state"]["recordName"][0], "ÑandúAeñ")
+        self.hold_until_the_end('[data-control="menu-5"]')
 
 
 class PadTest(PageTest):
@@ -729,6 +1018,24 @@ class RecordsTest(PageTest):
     def notice(self):
         return self.browser.run("const n = document.getElementById('notice');"
                                 "return n.hidden ? null : n.textContent;")
+
+    def test_the_record_table_says_when_another_tabs_records_show(self):
+        self.load()
+        self.wait_state(lambda a: a["state"]["screen"] == "menu", what="the menu")
+        self.assertEqual(self.shared_line()["w"], 0)
+        self.browser.keys(("down", "4"))
+        self.wait_state(lambda a: a["state"]["screen"] == "records", what="the record table")
+        self.browser.keys(("up", "4"))
+        self.browser.wait_for("document.body.dataset.panel === 'records'")
+        self.assert_said_clear_of_the_picture("at 800x600")
+        # The screen clears the key buffer as it starts waiting: a key typed then is lost, so
+        # one is typed until the menu comes.
+        deadline = time.monotonic() + PATIENCE
+        while self.inspect()["state"]["screen"] != "menu":
+            self.assertLess(time.monotonic(), deadline, "the menu after the record table")
+            self.hold(KEYS["ENTER"], 50)
+        self.browser.wait_for("document.body.dataset.panel === 'menu'")
+        self.assertEqual(self.shared_line()["w"], 0)
 
     def test_a_record_goes_into_what_another_tab_stored_and_is_there_next_visit(self):
         score = self.reach_name_entry()["score"]
@@ -967,6 +1274,48 @@ class AppTest(PageTest):
             self.browser.cdp("Network.emulateNetworkConditions", {
                 "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
             self.server.close()
+
+    def test_the_loading_notice_shows_how_far_the_module_has_come(self):
+        # A first visit on a slow line (1.6 Mbit/s): every text the notice shows is kept.
+        with Server(SITE) as server, Browser(width=844, height=390) as browser:
+            browser.cdp("Network.enable")
+            browser.cdp("Network.emulateNetworkConditions", {
+                "offline": False, "latency": 40, "downloadThroughput": 200_000,
+                "uploadThroughput": 200_000})
+            browser.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": """
+                window.loadingSeen = [];
+                new MutationObserver(() => {
+                  const e = document.getElementById('loading');
+                  if (!e || e.hidden || !e.getClientRects().length) return;
+                  const seen = window.loadingSeen;
+                  if (seen[seen.length - 1] !== e.textContent) seen.push(e.textContent);
+                }).observe(document, {subtree: true, childList: true, characterData: true,
+                                      attributes: true});"""})
+            browser.open(server.url + "index.html")
+            browser.wait_for("window.estirpe && window.estirpe.drawTimes.length > 0")
+            seen = browser.run("return window.loadingSeen")
+            self.assertTrue(browser.run("return document.getElementById('loading').hidden"))
+        shares = [int(text.split()[-2]) for text in seen if text.endswith(" %")]
+        self.assertTrue(all(text.startswith("Cargando") for text in seen), seen)
+        self.assertEqual(shares, sorted(shares), seen)
+        self.assertTrue(any(0 < share < 100 for share in shares), seen)
+
+    def test_a_module_that_cannot_be_loaded_is_reported_on_the_page(self):
+        with Server(SITE) as server, Browser(width=800, height=600) as browser:
+            server.httpd.refused = {"estirpe.wasm"}
+            browser.open(server.url + "index.html")
+            report = browser.wait_for("document.getElementById('report').hidden === false && "
+                                      "document.getElementById('report').textContent")
+            self.assertEqual(report, "No se pudo cargar el juego: Error: estirpe.wasm: 500 "
+                                     "Internal Server Error")
+            self.assertTrue(browser.run("return document.getElementById('loading').hidden"))
+            # Tried again once the server answers (and the offline copy has failed too, so that
+            # no download of it is cut), the page plays.
+            browser.wait_for("document.getElementById('notice').hidden === false")
+            server.httpd.refused = set()
+            browser.run("document.getElementById('again').click()")
+            browser.wait_for("window.estirpe && window.estirpe.drawTimes.length > 0")
+            self.assertTrue(browser.run("return document.getElementById('report').hidden"))
 
     def cache_names(self):
         return sorted(self.browser.run_async(

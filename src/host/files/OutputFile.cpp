@@ -20,11 +20,24 @@ std::filesystem::path FolderOf(const std::filesystem::path& path) {
   return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
+std::string ReasonOf(int error) {
+  return error == system::kHeldOpen ? "another program has it open"
+                                    : std::generic_category().message(error);
+}
+
+// The name a finished file is kept under when it cannot take its own: "ok.wav" gives
+// "ok.kept-1.wav", beside it, so that it still opens as what it is.
+std::filesystem::path KeptName(const std::filesystem::path& target, int number) {
+  std::filesystem::path name = target;
+  name.replace_filename(PathOf(Utf8Of(target.stem()) + ".kept-" + std::to_string(number) +
+                               Utf8Of(target.extension())));
+  return name;
+}
+
 }  // namespace
 
 OutputError::OutputError(const std::filesystem::path& path, int error)
-    : std::runtime_error("cannot write " + Printable(Utf8Of(path)) + ": " +
-                         std::generic_category().message(error)) {}
+    : std::runtime_error("cannot write " + Printable(Utf8Of(path)) + ": " + ReasonOf(error)) {}
 
 OutputFile::OutputFile(std::filesystem::path path, Placement placement, Start start)
     : path_(std::move(path)) {
@@ -49,8 +62,12 @@ OutputFile::OutputFile(std::filesystem::path path, Placement placement, Start st
     file_.file = system::OpenOrCreate(target_, append, error);
     inPlace_ = true;
   } else {
-    // A file its owner made read-only stays as it is, as it would if written in place.
+    // A file its owner made read-only stays as it is, as it would if written in place; one that
+    // another program holds open would refuse the new file at the end, after the run.
     if (found.kind == system::Kind::kRegular) error = system::CheckWritable(target_);
+    if (found.kind == system::Kind::kRegular && error == 0) {
+      error = system::CheckReplaceable(target_);
+    }
     if (error == 0) file_ = system::MakeTemporary(FolderOf(target_), error);
   }
   if (error != 0) Fail(error);
@@ -131,7 +148,7 @@ bool OutputFile::Finish(bool replace) {
         system::Discard(file_);
         return false;
       }
-      Fail(error);
+      KeepAside(error);
     }
     system::SyncFolder(FolderOf(target_));
   } else if (!replace) {
@@ -139,6 +156,22 @@ bool OutputFile::Finish(bool replace) {
   }
   if (const int error = file_.file.Close(); error != 0) Fail(error);
   return true;
+}
+
+void OutputFile::KeepAside(int error) {
+  // What the run made is not thrown away: the whole file takes a free name of its own beside
+  // the asked one, and the message says where.
+  for (int number = 1; number <= 99; ++number) {
+    const std::filesystem::path kept = KeptName(target_, number);
+    const int keeping = system::PutInPlace(file_, kept, false);
+    if (keeping == EEXIST) continue;
+    if (keeping != 0) break;
+    system::SyncFolder(FolderOf(kept));
+    static_cast<void>(file_.file.Close());
+    throw OutputError("cannot write " + Printable(Utf8Of(path_)) + ": " + ReasonOf(error) +
+                      "; what was written is kept in " + Printable(Utf8Of(kept)));
+  }
+  Fail(error);
 }
 
 void OutputFile::Check(const std::filesystem::path& path) {

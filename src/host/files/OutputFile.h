@@ -8,7 +8,8 @@
 // instead. A name only ever replaces a regular file, or takes a free name: never a link, a
 // device or a stream. Devices and pipes (/dev/null, a FIFO) are written as they are; a name of
 // the program's own streams (/dev/stdout, /dev/fd/2) writes into that stream, and is an error
-// when the stream is closed.
+// when the stream is closed. A file that is whole but cannot take its name at the end (another
+// program holds the old one open) is kept beside it as NAME.kept-N.EXT, and the error says so.
 
 #include <cstdint>
 #include <filesystem>
@@ -72,13 +73,15 @@ class OutputFile {
   bool FinishIfFree();
 
   // Throws OutputError unless `path` could be written now (its folder exists and takes a new
-  // file, or it is a device, pipe or stream open for writing); writes and leaves nothing.
+  // file, a file there may be replaced, or it is a device, pipe or stream open for writing);
+  // writes and leaves nothing.
   static void Check(const std::filesystem::path& path);
 
  private:
   bool Finish(bool replace);
   void Flush();
   [[noreturn]] void Fail(int error);
+  [[noreturn]] void KeepAside(int error);
   void CopyOldContents();
 
   std::filesystem::path path_;    // as asked, for messages

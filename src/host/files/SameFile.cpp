@@ -24,7 +24,8 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path, bool w
   const std::filesystem::path full =
       std::filesystem::weakly_canonical(std::filesystem::absolute(target, failed), failed);
   if (failed) return std::nullopt;
-  return FileIdentity{0, 0, Utf8Of(full)};
+  // Spelt as the system compares names: on Windows two that differ in letter case are one.
+  return FileIdentity{0, 0, system::ComparableName(full)};
 }
 
 }  // namespace estirpe::host::files

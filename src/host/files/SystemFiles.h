@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -60,6 +61,10 @@ Found Look(const std::filesystem::path& path);
 // chain that loops or cannot be read.
 std::filesystem::path Destination(const std::filesystem::path& path, int& error);
 
+// The full name `full` as the system tells names apart, as UTF-8: POSIX as it is; Windows in
+// upper case as its file systems fold letter case (the invariant culture's rule).
+std::string ComparableName(const std::filesystem::path& full);
+
 // The number of the program's own stream that `path` names, itself or through its links
 // (/dev/stdout, /dev/fd/N, /proc/self/fd/N), if it names one: such a name is written into that
 // stream as it stands, never replaced, and is an error when the stream is closed.
@@ -97,7 +102,8 @@ struct Temporary {
 Temporary MakeTemporary(const std::filesystem::path& folder, int& error);
 // Gives a finished temporary the name `target`, replacing the regular file there, if any and
 // if `replace`. Refuses (EEXIST) to replace anything else, such as a link or a device that
-// appeared since.
+// appeared since. Windows: tried again for a few seconds while another program holds the
+// old file open, then kHeldOpen.
 int PutInPlace(Temporary& temporary, const std::filesystem::path& target, bool replace = true);
 // Removes a temporary that is not to be kept.
 void Discard(Temporary& temporary) noexcept;
@@ -116,5 +122,11 @@ void SyncFolder(const std::filesystem::path& folder) noexcept;
 void CopyPermissions(const Descriptor& file, std::uint32_t mode) noexcept;
 // Whether the file at `path` may be written by this program (0) or why not.
 int CheckWritable(const std::filesystem::path& path);
+// Whether a new file could take the place of the existing file at `path` now (0), or kHeldOpen
+// when another program keeps it open so that it cannot (Windows, after trying again for a few
+// seconds: such holds are usually brief); always 0 where an open file is no obstacle (POSIX).
+int CheckReplaceable(const std::filesystem::path& path);
+// Not an errno: the reason of CheckReplaceable and PutInPlace for a file held open elsewhere.
+inline constexpr int kHeldOpen = -1;
 
 }  // namespace estirpe::host::files::system

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "host/files/CFiles.h"
+#include "host/files/DeviceNames.h"
 #include "host/files/Names.h"
 #include "host/files/SystemFiles.h"
 
@@ -324,6 +325,15 @@ int CheckWritable(const fs::path& path) {
   return ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
 }
 
+std::string ComparableName(const fs::path& full) {
+  return Utf8Of(full);
+}
+
+// A rename replaces a file whoever has it open.
+int CheckReplaceable(const fs::path& /*path*/) {
+  return 0;
+}
+
 }  // namespace estirpe::host::files::system
 
 namespace estirpe::host::files {
@@ -343,6 +353,10 @@ std::FILE* OpenCFile(const std::filesystem::path& path, const char* mode) {
 
 std::FILE* TemporaryCFile() {
   return std::tmpfile();
+}
+
+std::optional<std::string> PortDeviceOf(const std::filesystem::path& /*path*/) {
+  return std::nullopt;
 }
 
 }  // namespace estirpe::host::files

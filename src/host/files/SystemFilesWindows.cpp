@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <random>
 #include <string>
 #include <utility>
 
 #include "host/files/CFiles.h"
+#include "host/files/DeviceNames.h"
 #include "host/files/Names.h"
 #include "host/files/SystemFiles.h"
 #include "host/files/Win32Error.h"
@@ -95,6 +97,41 @@ constexpr DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
 
 bool Absent(DWORD code) {
   return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
+// An antivirus, a sync tool or an indexer opens a file for a moment all the time, and while it
+// has it open the file cannot be replaced (even when it shares deleting) nor opened alone.
+// Such a call is tried again, a little longer each time, for a few seconds at most.
+constexpr auto kHoldsLast = std::chrono::seconds(3);
+
+bool HeldCode(DWORD code) {
+  return code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION ||
+         code == ERROR_ACCESS_DENIED;
+}
+
+// Runs `attempt` (which answers a Windows error code) until it answers one that is not a hold
+// or the time is up; answers its last code.
+template <typename Attempt>
+DWORD WhileHeld(Attempt attempt) {
+  const auto until = std::chrono::steady_clock::now() + kHoldsLast;
+  DWORD pause = 1;
+  for (;;) {
+    const DWORD code = attempt();
+    if (!HeldCode(code) || std::chrono::steady_clock::now() >= until) return code;
+    ::Sleep(pause);
+    pause = std::min<DWORD>(pause * 2, 50);
+  }
+}
+
+// Whether some program holds the file at `path` open now: opening it alone fails.
+bool HeldNow(const fs::path& path) {
+  const HANDLE handle = ::CreateFileW(path.c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle != INVALID_HANDLE_VALUE) {
+    ::CloseHandle(handle);
+    return false;
+  }
+  return ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 // The C runtime's descriptor over `handle`, which it then owns; closes the handle when the
@@ -265,9 +302,19 @@ Descriptor OpenOrCreate(const fs::path& path, bool append, int& error) {
 
 Descriptor OpenForReading(const fs::path& path, int& error) {
   error = 0;
-  // A pipe opened by its name is connected at once: there is no writer to wait for.
-  const HANDLE handle = OpenHandle(path, GENERIC_READ, kShareAll, OPEN_EXISTING, error);
-  if (handle == INVALID_HANDLE_VALUE) return {};
+  // A pipe opened by its name is connected at once: there is no writer to wait for. Another
+  // program replacing the file or checking that it may shuts readers out for a moment.
+  HANDLE handle = INVALID_HANDLE_VALUE;
+  const DWORD code = WhileHeld([&] {
+    handle = ::CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    const DWORD failed = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+    return failed == ERROR_SHARING_VIOLATION ? failed : ERROR_SUCCESS;
+  });
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = code == ERROR_SUCCESS ? LastErrno() : ErrnoOf(code);
+    return {};
+  }
   return Adopt(handle, _O_RDONLY, error);
 }
 
@@ -305,7 +352,11 @@ int PutInPlace(Temporary& temporary, const fs::path& target, bool replace) {
   // Without REPLACE_EXISTING the move fails when another program took the name meanwhile;
   // WRITE_THROUGH returns once the new name is on the disk.
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (replace ? MOVEFILE_REPLACE_EXISTING : 0);
-  if (::MoveFileExW(temporary.name.c_str(), target.c_str(), flags) == 0) return LastErrno();
+  const DWORD code = WhileHeld([&] {
+    return ::MoveFileExW(temporary.name.c_str(), target.c_str(), flags) != 0 ? ERROR_SUCCESS
+                                                                             : ::GetLastError();
+  });
+  if (code != ERROR_SUCCESS) return HeldCode(code) && HeldNow(target) ? kHeldOpen : ErrnoOf(code);
   temporary.name.clear();
   return 0;
 }
@@ -369,6 +420,24 @@ int CheckWritable(const fs::path& path) {
   return readOnly ? EACCES : 0;
 }
 
+std::string ComparableName(const fs::path& full) {
+  const std::wstring& name = full.native();
+  if (name.empty()) return {};
+  const int size = static_cast<int>(std::min<std::size_t>(name.size(), INT_MAX));
+  std::wstring upper(name.size(), L'\0');
+  const int made = ::LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(), size,
+                                   upper.data(), size, nullptr, nullptr, 0);
+  if (made <= 0) return Utf8Of(full);
+  upper.resize(static_cast<std::size_t>(made));
+  return Utf8Of(fs::path(std::move(upper)));
+}
+
+int CheckReplaceable(const fs::path& path) {
+  const DWORD code = WhileHeld(
+      [&] { return HeldNow(path) ? static_cast<DWORD>(ERROR_SHARING_VIOLATION) : ERROR_SUCCESS; });
+  return code == ERROR_SUCCESS ? 0 : kHeldOpen;
+}
+
 }  // namespace estirpe::host::files::system
 
 namespace estirpe::host::files {
@@ -391,6 +460,10 @@ std::string Utf8Of(const std::filesystem::path& path) {
   std::string text(static_cast<std::size_t>(bytes), '\0');
   ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, text.data(), bytes, nullptr, nullptr);
   return text;
+}
+
+std::optional<std::string> PortDeviceOf(const std::filesystem::path& path) {
+  return PortDeviceName(Utf8Of(path.filename()));
 }
 
 std::FILE* OpenCFile(const std::filesystem::path& path, const char* mode) {

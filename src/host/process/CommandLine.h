@@ -37,9 +37,19 @@ class ParentConsole {
   ParentConsole(const ParentConsole&) = delete;
   ParentConsole& operator=(const ParentConsole&) = delete;
 
+  // Whether what the program writes on its standard error reaches anyone: a console, a file or
+  // a pipe. False on Windows for a program started with none (a double click, a shortcut).
+  bool ErrorsReachSomeone() const { return errorsReach_; }
+
  private:
+  bool errorsReach_ = true;
   // Windows: the console's output code page before, when it was changed.
   [[maybe_unused]] unsigned codePage_ = 0;
 };
+
+// Shows `text` to the player in a box of the system's own with the title `title`, and returns
+// once it is closed; for a program whose errors reach no one. Windows only: elsewhere the
+// standard error is always somewhere, and this does nothing.
+void ShowErrorBox(const std::string& title, const std::string& text);
 
 }  // namespace estirpe::host::process

@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 
@@ -21,10 +22,21 @@ Arguments::Arguments(int argc, char** argv) : text_(argv, argv + argc) {
 ParentConsole::ParentConsole() = default;
 ParentConsole::~ParentConsole() = default;
 
+void ShowErrorBox(const std::string& /*title*/, const std::string& /*text*/) {}
+
 std::filesystem::path ProgramFile() {
   std::error_code error;
   std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   return error ? std::filesystem::path() : program;
+}
+
+std::filesystem::path UserDataFolder() {
+  // A relative XDG_DATA_HOME is to be ignored, as the XDG rules say.
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data != nullptr && data[0] == '/') return std::filesystem::path(data) / "estirpe";
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] == '\0') return {};
+  return std::filesystem::path(home) / ".local" / "share" / "estirpe";
 }
 
 std::chrono::nanoseconds ProcessCpuTime() {

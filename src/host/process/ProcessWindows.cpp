@@ -5,9 +5,12 @@
 #include <io.h>
 #include <windows.h>
 // After windows.h, which they need.
+#include <knownfolders.h>
 #include <mmsystem.h>
 #include <shellapi.h>
+#include <shlobj.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -72,7 +75,10 @@ ParentConsole::ParentConsole() {
   const bool output = Leads(STD_OUTPUT_HANDLE);
   const bool error = Leads(STD_ERROR_HANDLE);
   if (output && error) return;  // both redirected, or a console program's own console
-  if (::AttachConsole(ATTACH_PARENT_PROCESS) == 0) return;  // double-clicked: no console
+  if (::AttachConsole(ATTACH_PARENT_PROCESS) == 0) {
+    errorsReach_ = error;  // double-clicked: no console
+    return;
+  }
   codePage_ = ::GetConsoleOutputCP();
   ::SetConsoleOutputCP(CP_UTF8);
   if (!output && std::freopen("CONOUT$", "w", stdout) != nullptr)
@@ -86,6 +92,18 @@ ParentConsole::~ParentConsole() {
   std::fflush(stdout);
   std::fflush(stderr);
   ::SetConsoleOutputCP(codePage_);
+}
+
+void ShowErrorBox(const std::string& title, const std::string& text) {
+  const auto wide = [](const std::string& utf8) {
+    const int size = static_cast<int>(std::min<std::size_t>(utf8.size(), INT_MAX));
+    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring converted(static_cast<std::size_t>(length), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, converted.data(), length);
+    return converted;
+  };
+  ::MessageBoxW(nullptr, wide(text).c_str(), wide(title).c_str(),
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 std::filesystem::path ProgramFile() {
@@ -102,6 +120,15 @@ std::filesystem::path ProgramFile() {
     if (name.size() >= 32768) return {};  // longer than any Windows name
     name.resize(name.size() * 2);
   }
+}
+
+std::filesystem::path UserDataFolder() {
+  PWSTR folder = nullptr;
+  const bool found =
+      SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_DEFAULT, nullptr, &folder));
+  const std::unique_ptr<wchar_t, decltype(&::CoTaskMemFree)> owned(folder, &::CoTaskMemFree);
+  if (!found || folder == nullptr || folder[0] == L'\0') return {};
+  return std::filesystem::path(folder) / L"Estirpe";
 }
 
 std::chrono::nanoseconds ProcessCpuTime() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <filesystem>
 
 #include <SDL.h>
 #include <SDL_opengl.h>
@@ -21,18 +20,15 @@ bool IsSoftwareRasterizer(std::string_view glRenderer) {
                      [&](std::string_view name) { return lower.find(name) != std::string::npos; });
 }
 
-bool MayHaveGpu() {
-#ifdef __linux__
-  // Every GPU the kernel drives shows up as a DRM device.
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
-  }
-  return false;
-#else
-  return true;
-#endif
+bool IsSoftwareAdapter(std::string_view name, std::string_view deviceId) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  // Windows' own adapters without a GPU's driver (vendor 1414, Microsoft), and Wine's adapter
+  // where it found no GPU to name (vendor 0000).
+  return IsSoftwareRasterizer(name) || lower.find("microsoft basic") != std::string::npos ||
+         deviceId.find("VEN_0000&") != std::string_view::npos ||
+         deviceId.find("VEN_1414&") != std::string_view::npos;
 }
 
 std::string CurrentGlRenderer() {

@@ -307,6 +307,15 @@ void SdlHost::Present(const Frame& frame) {
   impl_->presenter->Show(frame);
 }
 
+void SdlHost::ShowError(const std::string& text) {
+  // The PC stands still while the box is up, as it does while the window has no focus.
+  const bool frozen = impl_->pacer.Frozen();
+  if (!frozen) impl_->pacer.Freeze();
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, SDL_GetWindowTitle(impl_->window.get()),
+                           text.c_str(), impl_->window.get());
+  if (!frozen) impl_->pacer.Thaw();
+}
+
 void SdlHost::ShowStatus(const std::string& line) {
   // Each word drawn alone, so that a strip too narrow for the line can break it: between the
   // fields, which two blanks part, where it can.

@@ -65,6 +65,9 @@ class SdlHost final : public Host {
   // An empty line takes the strip away. Throws std::invalid_argument if the drawn line's
   // pixels do not match its size.
   void ShowStatus(const std::string& line) override;
+  // Shows an error (UTF-8) in a box over the window, with the window's title, until the player
+  // closes it; the PC stands still meanwhile.
+  void ShowError(const std::string& text);
   // The keys and pad presses the PC has been told are down and not yet up.
   std::bitset<128> KeysHeld() const override;
 

@@ -28,6 +28,8 @@ std::string_view PanelName(Panel panel) {
       return "keys";
     case Panel::kGoOn:
       return "go-on";
+    case Panel::kRecords:
+      return "records";
     case Panel::kName:
       return "name";
     case Panel::kNone:

@@ -42,12 +42,13 @@ std::optional<PadInput> PadInputNamed(std::string_view name);
 
 // Which set of controls the page shows: what the program waits for now.
 enum class Panel : std::uint8_t {
-  kNone,  // nothing to press: a screen being drawn, the end
-  kMenu,  // the menu's five choices
-  kGame,  // the direction pad, the club, pause and Esc
-  kKeys,  // the keys being redefined: the pad, the club and pause, which press the keys set now
-  kGoOn,  // a key to go on
-  kName,  // the name of a record, typed on the device's own keyboard
+  kNone,     // nothing to press: a screen being drawn, the end
+  kMenu,     // the menu's five choices
+  kGame,     // the direction pad, the club, pause and Esc
+  kKeys,     // the keys being redefined: the pad, the club and pause, which press the keys set now
+  kGoOn,     // a key to go on
+  kRecords,  // a key to go on, from the record table, with a word on what the tabs share
+  kName,     // the name of a record, typed on the device's own keyboard
 };
 std::string_view PanelName(Panel panel);
 

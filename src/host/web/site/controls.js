@@ -32,6 +32,48 @@
     page.push(CONTROL_UP, control);
   }
 
+  // A control is felt as it is pressed by touch, where the device can, unless the sound is off.
+  const BUZZ_MS = 12;
+  function buzz() {
+    if (page.soundOn() && navigator.vibrate) navigator.vibrate(BUZZ_MS);
+  }
+
+  // What ends the program (Esc in a game, the menu's "5") takes a deliberate hold on touch,
+  // shown filling: a graze, or a thumb that slips onto it, presses nothing.
+  const DELIBERATE = new Set(['esc', 'menu-5']);
+  const HOLD_MS = 500;
+
+  function startHold(finger) {
+    finger.element.classList.add('holding');
+    finger.timer = setTimeout(() => {
+      finger.timer = 0;
+      stopFilling(finger);
+      press(finger.control, finger.element);
+      buzz();
+    }, HOLD_MS);
+  }
+
+  // The fill empties when the last finger filling it goes.
+  function stopFilling(finger) {
+    for (const other of fingers.values()) {
+      if (other !== finger && other.element === finger.element && other.timer) return;
+    }
+    finger.element.classList.remove('holding');
+  }
+
+  // A finger let go of: its control goes up, or its hold, not yet through, comes to nothing.
+  function release(finger) {
+    if (finger.control === 'pad') {
+      for (const name of finger.directions) lift(name, arms[name]);
+    } else if (finger.timer) {
+      clearTimeout(finger.timer);
+      finger.timer = 0;
+      stopFilling(finger);
+    } else {
+      lift(finger.control, finger.element);
+    }
+  }
+
   const pad = document.querySelector('[data-control="pad"]');
   const arms = {};
   for (const arm of pad.querySelectorAll('[data-arm]')) arms[arm.dataset.arm] = arm;
@@ -63,13 +105,29 @@
     return element ? element.closest('[data-control]') : null;
   }
 
+  // A touch screen's layout is there from the start where the main pointer is a finger, so
+  // that the controls coming in move nothing under it; elsewhere it comes with the first touch.
+  if (window.matchMedia && window.matchMedia('(pointer: coarse)').matches) {
+    document.body.classList.add('touch-layout');
+  }
+
+  // The first touch only wakes the page (its sound, its controls): until every finger of it has
+  // been lifted, nothing is pressed, not even the control that has just appeared under one.
+  let waking = false;
+
   function touchMode() {
-    if (document.body.classList.contains('touch')) return;
-    document.body.classList.add('touch');
+    if (document.body.classList.contains('touch')) return false;
+    document.body.classList.add('touch', 'touch-layout');
+    waking = true;
+    return true;
   }
 
   function onTouchStart(event) {
-    touchMode();
+    if (touchMode() || waking) {
+      // Nor does it scroll, zoom or click what lies under it.
+      if (event.cancelable) event.preventDefault();
+      return;
+    }
     if (!page.running()) return;
     let handled = false;
     for (const touch of event.changedTouches) {
@@ -77,9 +135,17 @@
       if (!element) continue;
       handled = true;
       const control = element.dataset.control;
-      const finger = { control: control, element: element, directions: new Set() };
+      const finger = { control: control, element: element, directions: new Set(), timer: 0 };
       fingers.set(touch.identifier, finger);
-      if (control === 'pad') aim(finger, touch.clientX, touch.clientY); else press(control, element);
+      if (control === 'pad') {
+        aim(finger, touch.clientX, touch.clientY);
+        buzz();
+      } else if (DELIBERATE.has(control)) {
+        startHold(finger);
+      } else {
+        press(control, element);
+        buzz();
+      }
     }
     // No scrolling, zooming or mouse clicks made up from the touch, on a control or the picture.
     if (handled || event.target.closest('#stage')) event.preventDefault();
@@ -87,6 +153,10 @@
 
   // A finger on the pad slides from one direction to the next; one on a button stays on it.
   function onTouchMove(event) {
+    if (waking) {
+      if (event.cancelable) event.preventDefault();
+      return;
+    }
     for (const touch of event.changedTouches) {
       const finger = fingers.get(touch.identifier);
       if (finger && finger.control === 'pad') aim(finger, touch.clientX, touch.clientY);
@@ -95,16 +165,16 @@
   }
 
   function onTouchEnd(event) {
+    if (waking) {
+      waking = event.touches.length > 0;
+      return;
+    }
     for (const touch of event.changedTouches) {
       const finger = fingers.get(touch.identifier);
       if (!finger) continue;
+      release(finger);
       fingers.delete(touch.identifier);
-      if (finger.control === 'pad') {
-        for (const name of finger.directions) lift(name, arms[name]);
-      } else {
-        lift(finger.control, finger.element);
-        if (finger.control === 'menu-1' && event.type === 'touchend') fullScreenToPlay();
-      }
+      if (finger.control === 'menu-1' && event.type === 'touchend') fullScreenToPlay();
     }
   }
 
@@ -119,13 +189,7 @@
   }
 
   function liftEveryFinger() {
-    for (const finger of fingers.values()) {
-      if (finger.control === 'pad') {
-        for (const name of finger.directions) lift(name, arms[name]);
-      } else {
-        lift(finger.control, finger.element);
-      }
-    }
+    for (const finger of Array.from(fingers.values())) release(finger);
     fingers.clear();
   }
 
@@ -141,6 +205,20 @@
     if (document.body.classList.contains('touch')) e.preventDefault();
   });
 
+  // ---- the bar, folded on touch screens into "Menú", which opens its buttons over the page ----
+  const more = $('more');
+  function openBar(open) {
+    document.body.classList.toggle('bar-open', open);
+    more.setAttribute('aria-expanded', open ? 'true' : 'false');
+    more.textContent = open ? 'Volver' : 'Menú';
+  }
+  $('bar').addEventListener('click', (e) => {
+    const button = e.target.closest('button');
+    if (!button) return;
+    if (button === more) openBar(!document.body.classList.contains('bar-open'));
+    else openBar(false);
+  });
+
   // ---- the name of a record, typed on the device's own keyboard ----
   // The field shows on touch screens only, while the program asks for the name. What is typed
   // into it goes to the program as typed characters; what is taken back, as Backspace; so the
@@ -153,8 +231,28 @@
     page.push(2, code);
   }
 
+  // The field holds what the record will keep, as it will keep it: NAME_LENGTH characters at
+  // most, case and all, each as the PC's code page has it (a capital with an accent the code
+  // page lacks loses the accent, any other missing character is a "?"), and neither blanks
+  // before the name nor commas, which the line input would drop with all that follows them.
+  const NAME_LENGTH = 8;
+  const CODE_PAGE = new Set(Array.from(
+    ' !"#$%&\'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~' +
+    'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌' +
+    '█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0'));
+  const PLAIN_CAPITALS = { Á: 'A', À: 'A', Â: 'A', Ã: 'A', Í: 'I', Ì: 'I', Î: 'I', Ó: 'O',
+                           Ò: 'O', Ô: 'O', Õ: 'O', Ú: 'U', Ù: 'U', Û: 'U', È: 'E', Ê: 'E' };
+
+  function asKept(text) {
+    const characters = Array.from(text)
+      .map((c) => (CODE_PAGE.has(c) ? c : PLAIN_CAPITALS[c] || '?'));
+    while (characters.length && characters[0] === ' ') characters.shift();
+    return characters.filter((c) => c !== ',').slice(0, NAME_LENGTH);
+  }
+
   nameField.addEventListener('input', () => {
-    const now = Array.from(nameField.value);
+    const now = asKept(nameField.value);
+    if (now.join('') !== nameField.value) nameField.value = now.join('');
     let same = 0;
     while (same < sent.length && same < now.length && sent[same] === now[same]) same++;
     for (let i = same; i < sent.length; i++) key('Backspace');

@@ -297,6 +297,7 @@
     push: push,
     poke: poke,  // wakes the program to answer a question of the page's
     running: () => running,
+    soundOn: () => !muted,
     panelShown: [],  // called with the panel's name each time it changes
   };
 
@@ -362,6 +363,7 @@
       return changed ? 1 : 0;
     },
     draw(rgba, width, height, dx, dy, dw, dh, px, py, pw, ph, whole) {
+      if (!drawTimes.length) $('loading').hidden = true;
       drawTimes.push(performance.now());
       if (drawTimes.length > 5000) drawTimes.splice(0, 1000);
       if (canvas.width !== width || canvas.height !== height) {
@@ -416,6 +418,7 @@
       for (const listener of Module.estirpePage.panelShown) listener(name);
     },
     report(line) {
+      $('loading').hidden = true;
       const report = $('report');
       report.textContent = line;
       report.hidden = false;
