@@ -468,6 +468,20 @@ class TouchTest(PageTest):
         time.sleep(ms / 1000)
         self.touches("touchEnd")
 
+    def tap_until(self, selector, expression):
+        """Taps until the page shows what the tap leads to: the game empties its key buffer as
+        a screen or the pause begins, and a tap in that moment is lost, as a key is on the PC;
+        a player taps again."""
+        deadline = time.monotonic() + PATIENCE
+        while True:
+            self.tap(selector)
+            for _ in range(50):
+                if self.browser.run(f"return ({expression});"):
+                    return
+                time.sleep(0.1)
+            if time.monotonic() > deadline:
+                raise AssertionError(f"tapping {selector} never led to {expression}")
+
     def hold_until_the_end(self, selector):
         """Holds a control that quits, seen filling, until the program has ended."""
         self.touches("touchStart", self.centre(selector))
@@ -669,8 +683,7 @@ class TouchTest(PageTest):
                 self.assertEqual(self.browser.run("return window.pressed"),
                                  ["down menu-1", "up menu-1", "down pause", "up pause"])
                 self.assertTrue(self.browser.run("return document.getElementById('end').hidden"))
-                self.tap('[data-control="go-on"]')
-                self.browser.wait_for("document.body.dataset.panel === 'game'", timeout=10)
+                self.tap_until('[data-control="go-on"]', "document.body.dataset.panel === 'game'")
                 self.hold_until_the_end('[data-control="esc"]')
                 self.assertEqual(self.browser.run("return window.pressed.slice(-2)"),
                                  ["down esc", "up esc"])
