@@ -142,8 +142,11 @@ std::string ViewerHost::KeyName(std::uint8_t scanCode) {
     default:
       break;
   }
-  if (scanCode >= 59 && scanCode <= 68) return "F" + std::to_string(scanCode - 58);
-  return "#" + std::to_string(scanCode);
+  // Appended, not added to a literal: the cross compiler's GCC 12 sees a literal's insert as a
+  // copy that might overlap.
+  if (scanCode >= 59 && scanCode <= 68)
+    return std::string("F").append(std::to_string(scanCode - 58));
+  return std::string("#").append(std::to_string(scanCode));
 }
 
 void ViewerHost::StartOver(Cycles target) {
@@ -501,7 +504,9 @@ void ViewerHost::ShowWhere(Cycles now) {
     std::string keys;
     const std::bitset<128> held = keysHeld_ ? keysHeld_() : std::bitset<128>();
     for (std::size_t code = 1; code < held.size(); ++code) {
-      if (held.test(code)) keys += " " + KeyName(static_cast<std::uint8_t>(code));
+      if (!held.test(code)) continue;
+      keys += ' ';
+      keys += KeyName(static_cast<std::uint8_t>(code));
     }
     line += "  teclas:" + (keys.empty() ? std::string(" ninguna") : keys);
   }
