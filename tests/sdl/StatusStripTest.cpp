@@ -50,6 +50,10 @@ TEST_P(StatusStripTest, TheWholeLineShowsAtEveryScale) {
 #ifdef __SANITIZE_ADDRESS__
   if (GetParam() == RendererChoice::kGpu) GTEST_SKIP() << "GL under the leak checker";
 #endif
+  // Direct3D under Wine is this machine's GL in software: what it draws is Wine's to answer for.
+  if (estirpe::testing::kWindows && GetParam() == RendererChoice::kGpu) {
+    GTEST_SKIP() << "on Windows: Direct3D under Wine";
+  }
   for (int scale = 1; scale <= 4; ++scale) {
     SdlOptions options;
     options.scale = scale;

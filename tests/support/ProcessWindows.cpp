@@ -310,8 +310,12 @@ Running::Running(const Command& command) : system_(std::make_unique<System>()) {
 
 Running::~Running() {
   if (system_->process) {
-    ::TerminateProcess(system_->process.Get(), 1);
-    ::WaitForSingleObject(system_->process.Get(), INFINITE);
+    // Wine may let a terminate of a program that is still starting go unheeded: it is asked
+    // again until the program has ended.
+    for (;;) {
+      ::TerminateProcess(system_->process.Get(), 1);
+      if (::WaitForSingleObject(system_->process.Get(), 1000) != WAIT_TIMEOUT) break;
+    }
     system_->Ended();
   }
 }
