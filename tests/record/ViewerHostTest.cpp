@@ -540,6 +540,15 @@ class Shooter : public headless::Inspector {
   const platform::Machine& machine_;
 };
 
+// At the take-over: its moment and the state handed over are noted, and the run ends there.
+std::function<void(Cycles)> NoteTheTakeOver(Seen& seen, const shell::Program* const& current) {
+  return [&seen, &current](Cycles at) {
+    seen.takenAt = at;
+    seen.handedOver = shell::StateChecksum(*current);
+    throw WindowClosed{};
+  };
+}
+
 Seen ByScript(std::int64_t tick) {
   const Recording recording = Kept();
   Seen seen;
@@ -564,11 +573,7 @@ Seen ByScript(std::int64_t tick) {
   const shell::Program* current = nullptr;
   ReplayHost replay(backdrop, recording, [&] { return shell::StateChecksum(*current); });
   replay.TakeOverAt(tick * kTick);
-  replay.OnLive([&](Cycles at) {
-    seen.takenAt = at;
-    seen.handedOver = shell::StateChecksum(*current);
-    throw WindowClosed{};
-  });
+  replay.OnLive(NoteTheTakeOver(seen, current));
   platform::Machine machine(replay, {ESTIRPE_BUILT_DATA, recording.header.seed});
   shell::Program program(machine);
   current = &program;
@@ -604,11 +609,7 @@ Seen ByViewer(std::int64_t tick) {
     const shell::Program* current = nullptr;
     ReplayHost replay(viewer, recording, [&] { return shell::StateChecksum(*current); });
     viewer.OnTakeOver([&] { replay.TakeOver(); });
-    replay.OnLive([&](Cycles at) {
-      seen.takenAt = at;
-      seen.handedOver = shell::StateChecksum(*current);
-      throw WindowClosed{};
-    });
+    replay.OnLive(NoteTheTakeOver(seen, current));
     platform::Machine machine(replay, {ESTIRPE_BUILT_DATA, recording.header.seed});
     shell::Program program(machine);
     current = &program;

@@ -1584,13 +1584,19 @@ class ReplayTest(PageTest):
         self.browser.wait_for("document.getElementById('replay-status').textContent"
                               ".endsWith('FIN')", timeout=5)
 
-    def test_a_replay_is_watched_with_the_viewers_keys_and_taken_over(self):
+    def watch_window_game(self):
+        """Opens the game recorded in the window in the page's viewer, playing at x1: its text
+        and the expression of the strip's line."""
         with open(self.WINDOW_GAME, encoding="utf-8") as file:
             text = file.read()
         self.browser.open("about:blank")
         self.browser.open(self.server.url + "index.html#replay=" + self.address_data(text))
         status = "document.getElementById('replay-status').textContent"
         self.browser.wait_for(f"{status}.endsWith('x1')", timeout=20)
+        return text, status
+
+    def test_a_replay_is_watched_with_the_viewers_keys_and_taken_over(self):
+        text, status = self.watch_window_game()
         self.assertIn("T, tomar la partida", self.browser.run(
             "return document.getElementById('notice').textContent;"))
         self.hold("3", 50)
@@ -1620,12 +1626,7 @@ class ReplayTest(PageTest):
         self.assertRegex(self.native_replay(taken), r"^replay matches up to tick \d+.*cut short$")
 
     def test_the_replays_bar_is_dragged_to_a_place_and_goes_there_once_let_go(self):
-        with open(self.WINDOW_GAME, encoding="utf-8") as file:
-            text = file.read()
-        self.browser.open("about:blank")
-        self.browser.open(self.server.url + "index.html#replay=" + self.address_data(text))
-        status = "document.getElementById('replay-status').textContent"
-        self.browser.wait_for(f"{status}.endsWith('x1')", timeout=20)
+        text, status = self.watch_window_game()
         self.hold(" ", 50)
         self.browser.wait_for(f"{status}.endsWith('PAUSA')", timeout=5)
         # The keys the replay holds, shown in the strip, which lies below the picture.

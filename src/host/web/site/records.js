@@ -22,9 +22,9 @@
   // Lets the lock go; null while this tab does not hold it.
   let release = null;
 
-  // Hands `text` to the browser as a file called `name`.
-  function offerDownload(text, name) {
-    const url = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+  // Hands `data` (text or bytes) to the browser as a file called `name`.
+  function offerDownload(data, name, type = 'text/plain') {
+    const url = URL.createObjectURL(new Blob([data], { type }));
     const link = document.createElement('a');
     link.href = url;
     link.download = name;
@@ -35,6 +35,7 @@
   }
 
   Object.assign(Module.estirpe, {
+    offerDownload,
     // Calls wakeUp once this tab holds the lock: it keeps it, by a promise not yet resolved,
     // until recordsUnlock. Without locks, or when the browser refuses one, it goes on at once.
     recordsLock(wakeUp) {

@@ -215,14 +215,7 @@
       const now = new Date();
       const name = 'estirpe-' + now.getFullYear() + pad(now.getMonth() + 1) + pad(now.getDate()) +
                    '-' + pad(now.getHours()) + pad(now.getMinutes()) + pad(now.getSeconds()) + '.rec';
-      const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-      const link = document.createElement('a');
-      link.href = url;
-      link.download = name;
-      document.body.appendChild(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(url), 60000);
+      Module.estirpe.offerDownload(bytes, name, 'application/octet-stream');
     });
   }
 
